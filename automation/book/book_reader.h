@@ -1,0 +1,53 @@
+#pragma once
+// The one interface every workbook format is read through. Readers are lazy: opening
+// reads only the sheet list; cells, shared strings and shapes are read when asked.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "automation/book/read_error.h"
+
+namespace veskaro::automation {
+
+enum class SheetKind { Worksheet, Chartsheet, Dialogsheet, Macrosheet };
+enum class SheetVisibility { Visible, Hidden, VeryHidden };
+
+struct SheetEntry {
+    std::string name;
+    SheetKind kind = SheetKind::Worksheet;
+    SheetVisibility visibility = SheetVisibility::Visible;
+};
+
+// One drawing object of a sheet as a spreadsheet application lists it: text boxes,
+// shapes (also inside groups), form controls and cell notes. Pictures and charts have
+// no text frame.
+struct ShapeEntry {
+    std::string name;
+    std::string text;
+    bool hasTextFrame = false;
+    std::uint32_t bottomRow = 0;  // 1-based cell under the shape's bottom-right corner
+    std::uint32_t rightColumn = 0;
+};
+
+// Receives cell texts in document order; returning false stops the scan.
+class CellVisitor {
+public:
+    virtual ~CellVisitor() = default;
+    virtual bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) = 0;
+    virtual bool text(std::uint32_t row, std::uint32_t column, std::string_view text) = 0;
+};
+
+class BookReader {
+public:
+    virtual ~BookReader() = default;
+    virtual const std::vector<SheetEntry>& sheets() const = 0;
+    // The workbook's shared strings (rich runs joined, phonetic runs left out).
+    virtual Result<const std::vector<std::string>*> sharedStrings() = 0;
+    // Cells of a sheet that has them (not a chart sheet).
+    virtual Result<void> scanCells(std::size_t sheet, CellVisitor& visitor) = 0;
+    virtual Result<std::vector<ShapeEntry>> shapes(std::size_t sheet) = 0;
+};
+
+}  // namespace veskaro::automation

@@ -1,0 +1,140 @@
+#include "automation/excel/find_index.h"
+
+#include <bit>
+
+namespace veskaro::automation {
+
+namespace {
+
+std::uint64_t maskOf(const std::vector<std::string>& hints, std::string_view lowered) {
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < hints.size(); ++i)
+        if (rules::CaseFolder::containsLowered(lowered, hints[i])) mask |= std::uint64_t{1} << i;
+    return mask;
+}
+
+class HintScan : public CellVisitor {
+public:
+    HintScan(const rules::CaseFolder& folder, const std::vector<std::string>& hints,
+             const std::vector<std::uint64_t>& sharedMasks, std::vector<std::optional<CellPosition>>& first)
+        : folder_(folder), hints_(hints), sharedMasks_(sharedMasks), first_(first) {
+        all_ = hints.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << hints.size()) - 1;
+        // Empty hints never hit; count them as done so the scan can end early.
+        for (std::size_t i = 0; i < hints.size(); ++i)
+            if (hints[i].empty()) found_ |= std::uint64_t{1} << i;
+    }
+    bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
+        return record(index < sharedMasks_.size() ? sharedMasks_[index] : 0, row, column);
+    }
+    bool text(std::uint32_t row, std::uint32_t column, std::string_view text) override {
+        folder_.lowerInto(text, scratch_);
+        return record(maskOf(hints_, scratch_), row, column);
+    }
+
+private:
+    bool record(std::uint64_t mask, std::uint32_t row, std::uint32_t column) {
+        std::uint64_t fresh = mask & ~found_;
+        while (fresh != 0) {
+            const int bit = std::countr_zero(fresh);
+            first_[static_cast<std::size_t>(bit)] = CellPosition{row, column};
+            fresh &= fresh - 1;
+        }
+        found_ |= mask;
+        return found_ != all_;
+    }
+
+    const rules::CaseFolder& folder_;
+    const std::vector<std::string>& hints_;
+    const std::vector<std::uint64_t>& sharedMasks_;
+    std::vector<std::optional<CellPosition>>& first_;
+    std::uint64_t found_ = 0, all_ = 0;
+    std::string scratch_;
+};
+
+class SingleScan : public CellVisitor {
+public:
+    SingleScan(const rules::CaseFolder& folder, const std::string& lowered, const std::vector<std::string>& shared)
+        : folder_(folder), lowered_(lowered), shared_(shared) {}
+    std::optional<CellPosition> hit;
+
+    bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
+        return index < shared_.size() ? text(row, column, shared_[index]) : true;
+    }
+    bool text(std::uint32_t row, std::uint32_t column, std::string_view text) override {
+        folder_.lowerInto(text, scratch_);
+        if (!rules::CaseFolder::containsLowered(scratch_, lowered_)) return true;
+        hit = CellPosition{row, column};
+        return false;
+    }
+
+private:
+    const rules::CaseFolder& folder_;
+    const std::string& lowered_;
+    const std::vector<std::string>& shared_;
+    std::string scratch_;
+};
+
+}  // namespace
+
+FindIndex::FindIndex(const rules::CaseFolder& folder, const std::vector<std::string>& hints) : folder_(folder) {
+    for (const auto& h : hints) {
+        if (hints_.size() == kMaxHints) break;
+        hints_.push_back(folder.lower(h));
+    }
+}
+
+Result<void> FindIndex::ensureSharedMasks(BookReader& book) {
+    if (sharedError_) return *sharedError_;
+    if (sharedMasks_) return {};
+    auto shared = book.sharedStrings();
+    if (!shared) {
+        sharedError_ = shared.error();
+        return shared.error();
+    }
+    std::vector<std::uint64_t> masks;
+    masks.reserve(shared.value()->size());
+    std::string scratch;
+    for (const auto& s : *shared.value()) {
+        folder_.lowerInto(s, scratch);
+        masks.push_back(maskOf(hints_, scratch));
+    }
+    sharedMasks_ = std::move(masks);
+    return {};
+}
+
+FindIndex::SheetHits& FindIndex::scanSheet(BookReader& book, std::size_t sheet) {
+    if (auto it = sheets_.find(sheet); it != sheets_.end()) return it->second;
+    SheetHits& hits = sheets_[sheet];
+    hits.first.assign(hints_.size(), std::nullopt);
+    if (auto status = ensureSharedMasks(book); !status) {
+        hits.error = status.error();
+        return hits;
+    }
+    HintScan scan(folder_, hints_, *sharedMasks_, hits.first);
+    if (auto status = book.scanCells(sheet, scan); !status) hits.error = status.error();
+    return hits;
+}
+
+Result<std::optional<CellPosition>> FindIndex::findOne(BookReader& book, std::size_t sheet,
+                                                       const std::string& lowered) {
+    auto shared = book.sharedStrings();
+    if (!shared) return shared.error();
+    SingleScan scan(folder_, lowered, *shared.value());
+    if (auto status = book.scanCells(sheet, scan); !status) return status.error();
+    return scan.hit;
+}
+
+Result<std::optional<CellPosition>> FindIndex::find(BookReader& book, std::size_t sheet, std::string_view keyword) {
+    const std::string lowered = folder_.lower(keyword);
+    if (lowered.empty()) return std::optional<CellPosition>{};
+    for (std::size_t i = 0; i < hints_.size(); ++i) {
+        if (hints_[i] != lowered) continue;
+        SheetHits& hits = scanSheet(book, sheet);
+        // Text read before damage later in the sheet still counts.
+        if (hits.first[i] || !hits.error) return hits.first[i];
+        return *hits.error;
+    }
+    return findOne(book, sheet, lowered);
+}
+
+}  // namespace veskaro::automation

@@ -1,0 +1,65 @@
+#include "automation/ooxml/parts.h"
+#include "automation/ooxml/relationships.h"
+#include "automation/ooxml/xstring.h"
+
+namespace veskaro::automation::ooxml {
+
+namespace {
+
+class CommentsHandler : public xml::SaxHandler {
+public:
+    explicit CommentsHandler(std::vector<ShapeEntry>& out) : out_(out) {}
+
+    void startElement(std::string_view local, const xml::Attributes& a) override {
+        if (local == "comment") {
+            current_ = ShapeEntry{};
+            current_.hasTextFrame = true;
+            current_.name = "Comment " + std::to_string(out_.size() + 1);
+            std::uint32_t row = 0, column = 0;
+            if (parseCellReference(a.get("ref"), row, column)) {
+                current_.bottomRow = row;
+                current_.rightColumn = column;
+            }
+            inComment_ = true;
+            phonetic_ = 0;
+        } else if (inComment_ && local == "rPh") {
+            ++phonetic_;
+        } else if (inComment_ && local == "t") {
+            capture_ = phonetic_ == 0;
+        }
+    }
+    void endElement(std::string_view local) override {
+        if (local == "t") {
+            capture_ = false;
+        } else if (local == "rPh") {
+            if (phonetic_ > 0) --phonetic_;
+        } else if (local == "comment" && inComment_) {
+            inComment_ = false;
+            decodeXString(current_.text);
+            if (out_.size() >= kMaxShapes) {
+                stopRequested = true;
+                return;
+            }
+            out_.push_back(std::move(current_));
+        }
+    }
+    void characters(std::string_view text) override {
+        if (capture_) appendBounded(current_.text, text);
+    }
+
+private:
+    std::vector<ShapeEntry>& out_;
+    ShapeEntry current_;
+    int phonetic_ = 0;
+    bool inComment_ = false, capture_ = false;
+};
+
+}  // namespace
+
+Result<void> readComments(const zip::ZipArchive& archive, xml::SaxParser& parser, const zip::Entry& part,
+                          std::vector<ShapeEntry>& out) {
+    CommentsHandler handler(out);
+    return parser.parseEntry(archive, part, kMaxSmallPart, handler);
+}
+
+}  // namespace veskaro::automation::ooxml

@@ -1,0 +1,66 @@
+#include "automation/ooxml/parts.h"
+#include "automation/ooxml/relationships.h"
+#include "automation/ooxml/xstring.h"
+
+namespace veskaro::automation::ooxml {
+
+namespace {
+
+// Rich-text runs are joined; phonetic guides (rPh) are not part of the cell's text.
+class SharedStringsHandler : public xml::SaxHandler {
+public:
+    explicit SharedStringsHandler(std::vector<std::string>& out) : out_(out) {}
+    bool overflow = false;
+
+    void startElement(std::string_view local, const xml::Attributes&) override {
+        if (local == "si") {
+            current_.clear();
+            phonetic_ = 0;
+        } else if (local == "t") {
+            capture_ = phonetic_ == 0;
+        } else if (local == "rPh") {
+            ++phonetic_;
+        }
+    }
+    void endElement(std::string_view local) override {
+        if (local == "t") {
+            capture_ = false;
+        } else if (local == "rPh") {
+            if (phonetic_ > 0) --phonetic_;
+        } else if (local == "si") {
+            decodeXString(current_);
+            bytes_ += current_.size();
+            if (out_.size() >= kMaxSharedStrings || bytes_ > kMaxSharedStringBytes) {
+                overflow = true;
+                stopRequested = true;
+                return;
+            }
+            out_.push_back(std::move(current_));
+            current_.clear();
+        }
+    }
+    void characters(std::string_view text) override {
+        if (capture_) appendBounded(current_, text);
+    }
+
+private:
+    std::vector<std::string>& out_;
+    std::string current_;
+    std::uint64_t bytes_ = 0;
+    int phonetic_ = 0;
+    bool capture_ = false;
+};
+
+}  // namespace
+
+Result<std::vector<std::string>> readSharedStrings(const zip::ZipArchive& archive, xml::SaxParser& parser,
+                                                   const zip::Entry& part) {
+    std::vector<std::string> strings;
+    SharedStringsHandler handler(strings);
+    if (auto status = parser.parseEntry(archive, part, kMaxLargePart, handler); !status) return status.error();
+    if (handler.overflow)
+        return readError(part.name, 0, "at most " + std::to_string(kMaxSharedStrings) + " shared strings");
+    return strings;
+}
+
+}  // namespace veskaro::automation::ooxml

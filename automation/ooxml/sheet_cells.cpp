@@ -1,0 +1,173 @@
+#include <charconv>
+
+#include "automation/ooxml/parts.h"
+#include "automation/ooxml/relationships.h"
+#include "automation/ooxml/xstring.h"
+
+namespace veskaro::automation::ooxml {
+
+bool parseCellReference(std::string_view ref, std::uint32_t& row, std::uint32_t& column) {
+    std::size_t i = 0;
+    std::uint64_t col = 0, r = 0;
+    while (i < ref.size() && i < 4) {
+        const char c = static_cast<char>(ref[i] & ~0x20);
+        if (c < 'A' || c > 'Z') break;
+        col = col * 26 + static_cast<std::uint64_t>(c - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || i == ref.size()) return false;
+    for (; i < ref.size() && i < 16; ++i) {
+        if (ref[i] < '0' || ref[i] > '9') return false;
+        r = r * 10 + static_cast<std::uint64_t>(ref[i] - '0');
+    }
+    if (i != ref.size() || r == 0 || r > 0xFFFFFFFFu) return false;
+    row = static_cast<std::uint32_t>(r);
+    column = static_cast<std::uint32_t>(col);
+    return true;
+}
+
+namespace {
+
+enum class Capture { None, Value, Formula, Inline };
+
+class SheetHandler : public xml::SaxHandler {
+public:
+    explicit SheetHandler(CellVisitor& visitor) : visitor_(visitor) {}
+
+    void startElement(std::string_view local, const xml::Attributes& a) override {
+        if (!inData_) {
+            inData_ = local == "sheetData";
+            return;
+        }
+        if (local == "row") {
+            startRow(a.get("r"));
+        } else if (local == "c") {
+            startCell(a.get("r"), a.get("t"));
+        } else if (!inCell_) {
+            return;
+        } else if (local == "v") {
+            capture_ = Capture::Value;
+        } else if (local == "f") {
+            capture_ = Capture::Formula;
+        } else if (local == "is") {
+            inInline_ = true;
+        } else if (local == "rPh") {
+            ++phonetic_;
+        } else if (local == "t" && inInline_ && phonetic_ == 0) {
+            capture_ = Capture::Inline;
+        }
+    }
+
+    void endElement(std::string_view local) override {
+        if (!inData_) return;
+        if (local == "sheetData") {
+            inData_ = false;
+            stopRequested = true;
+        } else if (local == "c") {
+            if (inCell_ && !emitCell()) stopRequested = true;
+            inCell_ = false;
+        } else if (local == "v" || local == "f" || local == "t") {
+            capture_ = Capture::None;
+        } else if (local == "is") {
+            inInline_ = false;
+        } else if (local == "rPh") {
+            if (phonetic_ > 0) --phonetic_;
+        }
+    }
+
+    void characters(std::string_view text) override {
+        switch (capture_) {
+            case Capture::Value: appendBounded(value_, text); break;
+            case Capture::Formula: appendBounded(formula_, text); break;
+            case Capture::Inline: appendBounded(inline_, text); break;
+            case Capture::None: break;
+        }
+    }
+
+private:
+    void startRow(std::string_view r) {
+        std::uint32_t n = 0;
+        const auto [p, ec] = std::from_chars(r.data(), r.data() + r.size(), n);
+        row_ = (ec == std::errc() && n > 0) ? n : row_ + 1;
+        column_ = 0;
+    }
+
+    void startCell(std::string_view ref, std::string_view type) {
+        std::uint32_t row = 0, column = 0;
+        if (parseCellReference(ref, row, column)) {
+            row_ = row;
+            column_ = column;
+        } else {
+            ++column_;  // cells without a reference follow the previous one
+        }
+        if (row_ == 0) row_ = 1;
+        type_ = classify(type);
+        value_.clear();
+        formula_.clear();
+        inline_.clear();
+        inCell_ = true;
+        inInline_ = false;
+        phonetic_ = 0;
+        capture_ = Capture::None;
+    }
+
+    enum class Type { Number, Shared, Inline, Str, Bool, Error, Other };
+    static Type classify(std::string_view t) {
+        if (t.empty() || t == "n") return Type::Number;
+        if (t == "s") return Type::Shared;
+        if (t == "inlineStr") return Type::Inline;
+        if (t == "str") return Type::Str;
+        if (t == "b") return Type::Bool;
+        if (t == "e") return Type::Error;
+        return Type::Other;
+    }
+
+    // A cell is found by its formula text and by its value, as a find in formulas
+    // and values would.
+    bool emitCell() {
+        if (!formula_.empty()) {
+            formula_.insert(formula_.begin(), '=');
+            if (!visitor_.text(row_, column_, formula_)) return false;
+        }
+        switch (type_) {
+            case Type::Shared: {
+                std::uint32_t index = 0;
+                const auto [p, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), index);
+                if (ec == std::errc()) return visitor_.sharedString(row_, column_, index);
+                return true;
+            }
+            case Type::Inline:
+                decodeXString(inline_);
+                if (!inline_.empty()) return visitor_.text(row_, column_, inline_);
+                // Some writers put an inline string's text in <v>.
+                [[fallthrough]];
+            case Type::Str:
+                decodeXString(value_);
+                break;
+            case Type::Bool:
+                if (value_ == "1" || value_ == "0") value_ = value_ == "1" ? "TRUE" : "FALSE";
+                break;
+            default:
+                break;
+        }
+        return value_.empty() || visitor_.text(row_, column_, value_);
+    }
+
+    CellVisitor& visitor_;
+    std::string value_, formula_, inline_;
+    std::uint32_t row_ = 0, column_ = 0;
+    Type type_ = Type::Number;
+    Capture capture_ = Capture::None;
+    int phonetic_ = 0;
+    bool inData_ = false, inCell_ = false, inInline_ = false;
+};
+
+}  // namespace
+
+Result<void> scanSheetCells(const zip::ZipArchive& archive, xml::SaxParser& parser, const zip::Entry& part,
+                            CellVisitor& visitor) {
+    SheetHandler handler(visitor);
+    return parser.parseEntry(archive, part, kMaxLargePart, handler);
+}
+
+}  // namespace veskaro::automation::ooxml

@@ -1,0 +1,59 @@
+#include "automation/ooxml/workbook_part.h"
+
+#include "automation/ooxml/relationships.h"
+
+namespace veskaro::automation::ooxml {
+
+namespace {
+
+class WorkbookHandler : public xml::SaxHandler {
+public:
+    explicit WorkbookHandler(std::vector<WorkbookSheet>& out) : out_(out) {}
+    bool tooMany = false;
+
+    void startElement(std::string_view local, const xml::Attributes& a) override {
+        if (local == "sheets") {
+            inSheets_ = true;
+        } else if (inSheets_ && local == "sheet") {
+            if (out_.size() >= kMaxSheets) {
+                tooMany = true;
+                stopRequested = true;
+                return;
+            }
+            WorkbookSheet s;
+            s.entry.name = a.get("name");
+            const std::string_view state = a.get("state");
+            s.entry.visibility = state == "hidden"       ? SheetVisibility::Hidden
+                                 : state == "veryHidden" ? SheetVisibility::VeryHidden
+                                                         : SheetVisibility::Visible;
+            s.relationshipId = a.get("id");
+            out_.push_back(std::move(s));
+        }
+    }
+    void endElement(std::string_view local) override {
+        if (local == "sheets") {
+            inSheets_ = false;
+            stopRequested = true;  // nothing after the sheet list is needed
+        }
+    }
+    void characters(std::string_view) override {}
+
+private:
+    std::vector<WorkbookSheet>& out_;
+    bool inSheets_ = false;
+};
+
+}  // namespace
+
+Result<std::vector<WorkbookSheet>> readWorkbookSheets(const zip::ZipArchive& archive, xml::SaxParser& parser,
+                                                      const zip::Entry& workbookPart) {
+    std::vector<WorkbookSheet> sheets;
+    WorkbookHandler handler(sheets);
+    if (auto status = parser.parseEntry(archive, workbookPart, kMaxLargePart, handler); !status)
+        return status.error();
+    if (handler.tooMany)
+        return readError(workbookPart.name, 0, "at most " + std::to_string(kMaxSheets) + " sheets");
+    return sheets;
+}
+
+}  // namespace veskaro::automation::ooxml

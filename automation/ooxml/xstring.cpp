@@ -1,0 +1,58 @@
+#include "automation/ooxml/xstring.h"
+
+namespace veskaro::automation::ooxml {
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void appendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The escaped code point at `i` ("_xHHHH_"), or -1.
+int escapeAt(const std::string& s, std::size_t i) {
+    if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return -1;
+    int cp = 0;
+    for (std::size_t k = 2; k < 6; ++k) {
+        const int h = hexValue(s[i + k]);
+        if (h < 0) return -1;
+        cp = cp * 16 + h;
+    }
+    return cp;
+}
+
+}  // namespace
+
+void decodeXString(std::string& text) {
+    if (text.find("_x") == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const int cp = escapeAt(text, i);
+        // Surrogate halves cannot stand alone in UTF-8; leave such escapes as written.
+        if (cp >= 0 && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+            appendUtf8(out, static_cast<unsigned>(cp));
+            i += 7;
+        } else {
+            out += text[i++];
+        }
+    }
+    text.swap(out);
+}
+
+}  // namespace veskaro::automation::ooxml

@@ -1,0 +1,139 @@
+#include "automation/zip/zip_archive.h"
+
+#include <zip.h>
+
+namespace veskaro::automation::zip {
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+std::string zipErrorText(zip_error_t* error) {
+    const char* s = zip_error_strerror(error);
+    return s ? s : "readable zip";
+}
+
+}  // namespace
+
+void ZipArchive::Closer::operator()(::zip* z) const {
+    if (z) zip_discard(z);
+}
+
+ZipArchive::ZipArchive(ZipArchive&&) noexcept = default;
+ZipArchive& ZipArchive::operator=(ZipArchive&&) noexcept = default;
+ZipArchive::~ZipArchive() = default;
+
+std::string ZipArchive::normalise(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        if (c == '\\') c = '/';
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        out += c;
+    }
+    const auto start = out.find_first_not_of('/');
+    return start == std::string::npos ? std::string{} : out.substr(start);
+}
+
+Result<ZipArchive> ZipArchive::openFile(const std::string& path, ZipLimits limits) {
+    int code = 0;
+    ::zip* z = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!z) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const std::string text = zipErrorText(&error);
+        zip_error_fini(&error);
+        return readError("zip directory", 0, "a zip central directory (" + text + ")");
+    }
+    return adopt(z, limits);
+}
+
+Result<ZipArchive> ZipArchive::openBytes(const void* data, std::size_t size, ZipLimits limits) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        return readError("zip directory", 0, "a zip buffer");
+    }
+    ::zip* z = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!z) {
+        const std::string text = zipErrorText(&error);
+        zip_source_free(source);
+        zip_error_fini(&error);
+        return readError("zip directory", 0, "a zip central directory (" + text + ")");
+    }
+    zip_error_fini(&error);
+    return adopt(z, limits);
+}
+
+Result<ZipArchive> ZipArchive::adopt(::zip* z, ZipLimits limits) {
+    ZipArchive archive;
+    archive.zip_.reset(z);
+    archive.limits_ = limits;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    if (n < 0 || static_cast<std::uint64_t>(n) > limits.maxEntries)
+        return readError("zip directory", 0, "at most " + std::to_string(limits.maxEntries) + " members");
+    archive.entries_.reserve(static_cast<std::size_t>(n));
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) continue;
+        Entry e;
+        e.index = static_cast<std::uint64_t>(i);
+        e.name = st.name;
+        e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        e.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        // The first of two members that differ only in case wins, as it would in a lookup by name.
+        archive.byName_.emplace(normalise(e.name), archive.entries_.size());
+        archive.entries_.push_back(std::move(e));
+    }
+    return archive;
+}
+
+const Entry* ZipArchive::find(std::string_view partName) const {
+    const auto it = byName_.find(normalise(partName));
+    return it == byName_.end() ? nullptr : &entries_[it->second];
+}
+
+Result<void> ZipArchive::checkBomb(const Entry& entry) const {
+    if (entry.size > limits_.ratioFloor && entry.size / (entry.compressedSize + 1) > limits_.maxRatio)
+        return readError(entry.name, 0, "a compression ratio below " + std::to_string(limits_.maxRatio) + ":1");
+    return {};
+}
+
+Result<void> ZipArchive::read(const Entry& entry, std::uint64_t maxBytes,
+                              const std::function<bool(std::string_view)>& sink) const {
+    if (entry.size > maxBytes)
+        return readError(entry.name, 0, "a part of at most " + std::to_string(maxBytes) + " bytes");
+    if (auto bomb = checkBomb(entry); !bomb) return bomb;
+    zip_file_t* file = zip_fopen_index(zip_.get(), entry.index, 0);
+    if (!file) return readError(entry.name, 0, "a readable member (" + zipErrorText(zip_get_error(zip_.get())) + ")");
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
+    std::string buffer(kChunk, '\0');
+    std::uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+        if (n < 0) return readError(entry.name, total, "intact deflate data (" + zipErrorText(zip_file_get_error(file)) + ")");
+        if (n == 0) return {};
+        total += static_cast<std::uint64_t>(n);
+        if (total > maxBytes)
+            return readError(entry.name, total, "a part of at most " + std::to_string(maxBytes) + " bytes");
+        // The declared size may lie; the ratio of what actually came out is what counts.
+        if (total > limits_.ratioFloor && total / (entry.compressedSize + 1) > limits_.maxRatio)
+            return readError(entry.name, total, "a compression ratio below " + std::to_string(limits_.maxRatio) + ":1");
+        if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return {};
+    }
+}
+
+Result<std::string> ZipArchive::readAll(const Entry& entry, std::uint64_t maxBytes) const {
+    std::string out;
+    auto status = read(entry, maxBytes, [&](std::string_view chunk) {
+        out.append(chunk);
+        return true;
+    });
+    if (!status) return status.error();
+    return out;
+}
+
+}  // namespace veskaro::automation::zip

@@ -1,0 +1,72 @@
+#pragma once
+// Read-only access to the members of a zip package, with names compared the way
+// OOXML packages need (ASCII case-insensitive, '\' taken as '/') and every read
+// bounded, so a zip bomb ends as an error value.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "automation/book/read_error.h"
+
+struct zip;
+
+namespace veskaro::automation::zip {
+
+struct ZipLimits {
+    std::uint64_t maxEntries = 250'000;
+    // Deflate cannot exceed about 1032:1; real sheet XML stays far below 200:1.
+    std::uint64_t maxRatio = 250;
+    // Below this a high ratio is harmless and common (tiny repetitive parts).
+    std::uint64_t ratioFloor = 8u << 20;
+};
+
+struct Entry {
+    std::uint64_t index = 0;
+    std::string name;  // as stored
+    std::uint64_t size = 0;
+    std::uint64_t compressedSize = 0;
+};
+
+class ZipArchive {
+public:
+    static Result<ZipArchive> openFile(const std::string& path, ZipLimits limits = {});
+    // The bytes must outlive the archive.
+    static Result<ZipArchive> openBytes(const void* data, std::size_t size, ZipLimits limits = {});
+
+    ZipArchive(ZipArchive&&) noexcept;
+    ZipArchive& operator=(ZipArchive&&) noexcept;
+    ~ZipArchive();
+
+    // `partName` is a package part name ("xl/workbook.xml", with or without '/').
+    const Entry* find(std::string_view partName) const;
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    // Streams the inflated member to `sink` in chunks; `sink` returns false to stop
+    // early (not an error). More than `maxBytes` inflated bytes is an error.
+    Result<void> read(const Entry& entry, std::uint64_t maxBytes,
+                      const std::function<bool(std::string_view)>& sink) const;
+    Result<std::string> readAll(const Entry& entry, std::uint64_t maxBytes) const;
+
+    // The normal form of a part name used for lookups.
+    static std::string normalise(std::string_view name);
+
+private:
+    ZipArchive() = default;
+    static Result<ZipArchive> adopt(::zip* archive, ZipLimits limits);
+    Result<void> checkBomb(const Entry& entry) const;
+
+    struct Closer {
+        void operator()(::zip* z) const;
+    };
+    std::unique_ptr<::zip, Closer> zip_;
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> byName_;
+    ZipLimits limits_;
+};
+
+}  // namespace veskaro::automation::zip

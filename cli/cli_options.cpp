@@ -1,0 +1,61 @@
+#include "cli/cli_options.h"
+
+namespace veskaro::cli {
+
+const char* UsageText() {
+    return "Usage: veskaro-grep [OPTIONS] KEYWORDS TARGET...\n"
+           "Search workbooks (.xlsx, .xlsm) in the named files and folders for keywords.\n"
+           "\n"
+           "KEYWORDS is one argument: keywords separated by blanks, \"a phrase\" in double quotes.\n"
+           "A sheet is listed when it holds every keyword (in cells or shapes), or when\n"
+           "its name holds one (--sheet-names); a workbook when its file name holds one\n"
+           "(--file-names) and none of its sheets is listed.\n"
+           "\n"
+           "  --no-text      do not search the text in sheets (searched by default)\n"
+           "  --sheet-names  search sheet names\n"
+           "  --file-names   search file names\n"
+           "  --json         one JSON object per result\n"
+           "  --trace        trace lines on standard error\n"
+           "  --help         this text\n"
+           "\n"
+           "Output: book, sheet, size, created, folder, hit words, separated by tabs.\n"
+           "Exit status: 0 results found, 1 none, 2 refused request or bad usage.\n";
+}
+
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, std::string& error) {
+    CliOptions options;
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
+            positional.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--no-text") {
+            options.text = false;
+        } else if (arg == "--sheet-names") {
+            options.sheetNames = true;
+        } else if (arg == "--file-names") {
+            options.fileNames = true;
+        } else if (arg == "--json") {
+            options.json = true;
+        } else if (arg == "--trace") {
+            options.trace = true;
+        } else if (arg == "--help") {
+            options.help = true;
+        } else {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        }
+    }
+    if (options.help) return options;
+    if (positional.empty()) {
+        error = "KEYWORDS is missing";
+        return std::nullopt;
+    }
+    options.keywordText = positional.front();
+    options.targets.assign(positional.begin() + 1, positional.end());
+    return options;
+}
+
+}  // namespace veskaro::cli

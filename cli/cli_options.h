@@ -1,0 +1,23 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veskaro::cli {
+
+struct CliOptions {
+    bool text = true;
+    bool sheetNames = false;
+    bool fileNames = false;
+    bool json = false;
+    bool trace = false;
+    bool help = false;
+    std::string keywordText;
+    std::vector<std::string> targets;  // as typed, one line each
+};
+
+// nullopt with `error` set on bad usage.
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, std::string& error);
+const char* UsageText();
+
+}  // namespace veskaro::cli

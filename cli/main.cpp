@@ -1,0 +1,79 @@
+// veskaro-grep: the search engine from the command line.
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "cli/cli_host.h"
+#include "rules/language_table.h"
+#include "rules/request_check.h"
+#include "rules/split_words.h"
+#include "rules/text_units.h"
+#include "worker/file_system.h"
+#include "worker/worker_thread.h"
+
+namespace {
+
+std::atomic<bool>* g_terminate = nullptr;
+
+extern "C" void onInterrupt(int) {
+    if (g_terminate) g_terminate->store(true, std::memory_order_relaxed);
+}
+
+// Targets are lines of the target list; a relative one is made absolute so the
+// folder column names a place the user can go to.
+std::vector<std::string> targetList(const std::vector<std::string>& typed, std::string& memoText) {
+    for (std::size_t i = 0; i < typed.size(); ++i) memoText += (i ? "\n" : "") + typed[i];
+    std::vector<std::string> targets = veskaro::rules::SplitLines(memoText);
+    for (auto& t : targets) {
+        if (t.empty()) continue;
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(veskaro::worker::toFsPath(t), ec);
+        if (!ec) t = veskaro::worker::fromFsPath(absolute.lexically_normal());
+    }
+    return targets;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace veskaro;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    const auto options = cli::ParseCliOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "veskaro-grep: %s\n\n%s", error.c_str(), cli::UsageText());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(cli::UsageText(), stdout);
+        return 0;
+    }
+
+    std::string memoText;
+    std::vector<std::string> targets = targetList(options->targets, memoText);
+    const auto refusals = rules::RefusalRows(options->text || options->sheetNames || options->fileNames, memoText,
+                                             options->keywordText);
+    if (!refusals.empty()) {
+        const auto& english = rules::LanguageTable(rules::kLangEnglish);
+        for (const int row : refusals) std::fprintf(stderr, "%s\n", english[static_cast<std::size_t>(row)].c_str());
+        return 2;
+    }
+    std::vector<std::string> keywords;
+    rules::SplitWords(' ', rules::Trim(options->keywordText), &keywords);
+
+    cli::CliHost host(*options, std::move(targets), std::move(keywords), stdout, stderr, isatty(STDERR_FILENO) != 0);
+    worker::TWorkerThread worker(true, host);
+    g_terminate = &worker.terminateFlag();
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    worker.Start();
+    while (worker.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    worker.WaitFor();
+    g_terminate = nullptr;
+    host.finish();
+    return host.listRowCount() > 0 ? 0 : 1;
+}

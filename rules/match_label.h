@@ -1,0 +1,23 @@
+#pragma once
+// Hit-words labels: why a row is a hit.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/containment.h"
+
+namespace veskaro::rules {
+
+inline constexpr std::string_view kKeywordPlaceholder = "%%skey%%";
+inline constexpr std::string_view kBookTemplate = "book[%%skey%%]";
+inline constexpr std::string_view kSheetTemplate = "sheet[%%skey%%]";
+
+// The template filled with the first keyword, in list order, that `subject`
+// contains; empty when it contains none.
+std::string MatchLabel(std::string_view subject, std::string_view labelTemplate,
+                       const std::vector<std::string>& keywords, const CaseFolder& folder);
+
+inline std::string CellPiece(std::string_view keyword) { return std::string(keyword) + " "; }
+inline std::string ShapePiece(std::string_view keyword) { return "[" + std::string(keyword) + "] "; }
+
+}  // namespace veskaro::rules

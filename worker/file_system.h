@@ -1,0 +1,35 @@
+#pragma once
+// The file-system facts the search asks for, with UTF-8 paths on every platform.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rules/result_text.h"
+
+namespace veskaro::worker {
+
+std::filesystem::path toFsPath(const std::string& utf8);
+std::string fromFsPath(const std::filesystem::path& path);
+
+bool isExistingFolder(const std::string& path);  // links followed
+bool isExistingFile(const std::string& path);    // a regular file, links followed
+
+struct FolderEntry {
+    std::string name;
+    bool enter = false;  // a real folder to walk into: not a link, not hidden
+};
+// The entries of a folder sorted by name, so every run walks in the same order.
+// An unreadable folder has no entries.
+std::vector<FolderEntry> listFolder(const std::string& folder);
+
+struct FileFacts {
+    std::uint64_t size = 0;
+    std::optional<rules::CalendarTime> created;  // local time
+};
+// Size and creation time (birth time where the file system keeps one, else the
+// last status change); nullopt when there is no such file.
+std::optional<FileFacts> fileFacts(const std::string& path);
+
+}  // namespace veskaro::worker
