@@ -56,10 +56,9 @@ private:
 
 }  // namespace
 
-Result<void> readComments(const zip::ZipArchive& archive, xml::SaxParser& parser, const zip::Entry& part,
-                          std::vector<ShapeEntry>& out) {
+Result<void> readComments(xml::SaxParser& parser, const PartSource& part, std::vector<ShapeEntry>& out) {
     CommentsHandler handler(out);
-    return parser.parseEntry(archive, part, kMaxSmallPart, handler);
+    return part.parse(parser, kMaxSmallPart, handler);
 }
 
 }  // namespace veskaro::automation::ooxml

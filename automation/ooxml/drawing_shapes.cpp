@@ -110,10 +110,9 @@ private:
 
 }  // namespace
 
-Result<void> readDrawingShapes(const zip::ZipArchive& archive, xml::SaxParser& parser, const zip::Entry& part,
-                               std::vector<ShapeEntry>& out) {
+Result<void> readDrawingShapes(xml::SaxParser& parser, const PartSource& part, std::vector<ShapeEntry>& out) {
     DrawingHandler handler(out);
-    return parser.parseEntry(archive, part, kMaxSmallPart, handler);
+    return part.parse(parser, kMaxSmallPart, handler);
 }
 
 }  // namespace veskaro::automation::ooxml

@@ -36,7 +36,7 @@ Result<void> OoxmlBook::readStructure() {
     const zip::Entry* workbook = workbookPart_.empty() ? nullptr : archive_.find(workbookPart_);
     if (!workbook) return readError("_rels/.rels", 0, "a relationship to an existing workbook part");
 
-    auto listed = readWorkbookSheets(archive_, parser_, *workbook);
+    auto listed = readWorkbookSheets(parser_, PartSource::inPackage(archive_, *workbook));
     if (!listed) return listed.error();
     auto rels = readRelationships(archive_, parser_, workbookPart_);
     if (!rels) return rels.error();
@@ -65,7 +65,7 @@ Result<void> OoxmlBook::readStructure() {
 Result<const std::vector<std::string>*> OoxmlBook::sharedStrings() {
     if (!sharedStrings_) {
         const zip::Entry* part = sharedStringsPart_.empty() ? nullptr : archive_.find(sharedStringsPart_);
-        if (part) sharedStrings_.emplace(readSharedStrings(archive_, parser_, *part));
+        if (part) sharedStrings_.emplace(readSharedStrings(parser_, PartSource::inPackage(archive_, *part)));
         else sharedStrings_.emplace(std::vector<std::string>{});
     }
     if (!sharedStrings_->ok()) return sharedStrings_->error();
@@ -84,7 +84,7 @@ Result<void> OoxmlBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
     if (!part) return part.error();
     if (sheets_[sheet].kind == SheetKind::Chartsheet)
         return readError(part.value()->name, 0, "a sheet with cells, not a chart sheet");
-    return scanSheetCells(archive_, parser_, *part.value(), visitor);
+    return scanSheetCells(parser_, PartSource::inPackage(archive_, *part.value()), visitor);
 }
 
 Result<std::vector<ShapeEntry>> OoxmlBook::shapes(std::size_t sheet) {
@@ -99,11 +99,11 @@ Result<std::vector<ShapeEntry>> OoxmlBook::shapes(std::size_t sheet) {
         const zip::Entry* target = archive_.find(rel.target);
         if (!target) continue;
         if (typeIs(rel.type, "drawing")) {
-            (void)readDrawingShapes(archive_, parser_, *target, shapes);
+            (void)readDrawingShapes(parser_, PartSource::inPackage(archive_, *target), shapes);
         } else if (typeIs(rel.type, "vmlDrawing")) {
             if (auto text = archive_.readAll(*target, kMaxSmallPart)) readVmlShapes(text.value(), shapes);
         } else if (typeIs(rel.type, "comments")) {
-            (void)readComments(archive_, parser_, *target, shapes);
+            (void)readComments(parser_, PartSource::inPackage(archive_, *target), shapes);
         }
         if (shapes.size() >= kMaxShapes) break;
     }

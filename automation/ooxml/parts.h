@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "automation/book/book_reader.h"
+#include "automation/ooxml/part_source.h"
 #include "automation/xml/sax_parser.h"
 
 namespace veskaro::automation::ooxml {
@@ -17,20 +18,16 @@ inline constexpr std::uint64_t kMaxSharedStringBytes = 1024ull << 20;
 inline constexpr std::size_t kMaxTextBytes = 4u << 20;
 inline constexpr std::size_t kMaxShapes = 100'000;
 
-Result<std::vector<std::string>> readSharedStrings(const zip::ZipArchive& archive, xml::SaxParser& parser,
-                                                   const zip::Entry& part);
-Result<void> scanSheetCells(const zip::ZipArchive& archive, xml::SaxParser& parser, const zip::Entry& part,
-                            CellVisitor& visitor);
+Result<std::vector<std::string>> readSharedStrings(xml::SaxParser& parser, const PartSource& part);
+Result<void> scanSheetCells(xml::SaxParser& parser, const PartSource& part, CellVisitor& visitor);
 // DrawingML shapes (text boxes, auto shapes, groups flattened, pictures, charts).
-Result<void> readDrawingShapes(const zip::ZipArchive& archive, xml::SaxParser& parser, const zip::Entry& part,
-                               std::vector<ShapeEntry>& out);
+Result<void> readDrawingShapes(xml::SaxParser& parser, const PartSource& part, std::vector<ShapeEntry>& out);
 // Legacy VML shapes: form controls and their captions. Notes are skipped here; they
 // are read from the comments part. VML is often not well-formed XML, so this reader
 // scans tags leniently instead of parsing.
 void readVmlShapes(std::string_view vml, std::vector<ShapeEntry>& out);
 // Cell notes, one shape each, anchored at their cell.
-Result<void> readComments(const zip::ZipArchive& archive, xml::SaxParser& parser, const zip::Entry& part,
-                          std::vector<ShapeEntry>& out);
+Result<void> readComments(xml::SaxParser& parser, const PartSource& part, std::vector<ShapeEntry>& out);
 
 // "AB12" -> column 28, row 12 (1-based); false when it is no cell reference.
 bool parseCellReference(std::string_view ref, std::uint32_t& row, std::uint32_t& column);

@@ -74,15 +74,19 @@ bool typeIs(std::string_view typeUri, std::string_view kind) {
     return typeUri.size() > kind.size() && typeUri.ends_with(kind) && typeUri[typeUri.size() - kind.size() - 1] == '/';
 }
 
+Result<std::vector<Relationship>> parseRelationships(xml::SaxParser& parser, const PartSource& rels,
+                                                     std::string_view sourcePart) {
+    std::vector<Relationship> out;
+    RelsHandler handler(sourcePart, out);
+    if (auto status = rels.parse(parser, kMaxSmallPart, handler); !status) return status.error();
+    return out;
+}
+
 Result<std::vector<Relationship>> readRelationships(const zip::ZipArchive& archive, xml::SaxParser& parser,
                                                     std::string_view partName) {
-    std::vector<Relationship> rels;
-    const std::string name = relsPartName(partName);
-    const zip::Entry* entry = archive.find(name);
-    if (!entry) return rels;
-    RelsHandler handler(partName, rels);
-    if (auto status = parser.parseEntry(archive, *entry, kMaxSmallPart, handler); !status) return status.error();
-    return rels;
+    const zip::Entry* entry = archive.find(relsPartName(partName));
+    if (!entry) return std::vector<Relationship>{};
+    return parseRelationships(parser, PartSource::inPackage(archive, *entry), partName);
 }
 
 }  // namespace veskaro::automation::ooxml

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "automation/book/read_error.h"
+#include "automation/ooxml/part_source.h"
 #include "automation/xml/sax_parser.h"
 #include "automation/zip/zip_archive.h"
 
@@ -26,6 +27,9 @@ std::string resolveTarget(std::string_view sourcePart, std::string_view target);
 // transitional or the strict vocabulary: both end in "/" + kind.
 bool typeIs(std::string_view typeUri, std::string_view kind);
 
+// Parses a .rels part whose targets are relative to `sourcePart`.
+Result<std::vector<Relationship>> parseRelationships(xml::SaxParser& parser, const PartSource& rels,
+                                                     std::string_view sourcePart);
 // Reads the relationships of `partName`; a missing .rels part is an empty list.
 Result<std::vector<Relationship>> readRelationships(const zip::ZipArchive& archive, xml::SaxParser& parser,
                                                     std::string_view partName);

@@ -53,13 +53,12 @@ private:
 
 }  // namespace
 
-Result<std::vector<std::string>> readSharedStrings(const zip::ZipArchive& archive, xml::SaxParser& parser,
-                                                   const zip::Entry& part) {
+Result<std::vector<std::string>> readSharedStrings(xml::SaxParser& parser, const PartSource& part) {
     std::vector<std::string> strings;
     SharedStringsHandler handler(strings);
-    if (auto status = parser.parseEntry(archive, part, kMaxLargePart, handler); !status) return status.error();
+    if (auto status = part.parse(parser, kMaxLargePart, handler); !status) return status.error();
     if (handler.overflow)
-        return readError(part.name, 0, "at most " + std::to_string(kMaxSharedStrings) + " shared strings");
+        return readError(std::string(part.name()), 0, "at most " + std::to_string(kMaxSharedStrings) + " shared strings");
     return strings;
 }
 

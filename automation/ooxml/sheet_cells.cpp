@@ -164,10 +164,9 @@ private:
 
 }  // namespace
 
-Result<void> scanSheetCells(const zip::ZipArchive& archive, xml::SaxParser& parser, const zip::Entry& part,
-                            CellVisitor& visitor) {
+Result<void> scanSheetCells(xml::SaxParser& parser, const PartSource& part, CellVisitor& visitor) {
     SheetHandler handler(visitor);
-    return parser.parseEntry(archive, part, kMaxLargePart, handler);
+    return part.parse(parser, kMaxLargePart, handler);
 }
 
 }  // namespace veskaro::automation::ooxml

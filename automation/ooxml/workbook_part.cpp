@@ -45,14 +45,13 @@ private:
 
 }  // namespace
 
-Result<std::vector<WorkbookSheet>> readWorkbookSheets(const zip::ZipArchive& archive, xml::SaxParser& parser,
-                                                      const zip::Entry& workbookPart) {
+Result<std::vector<WorkbookSheet>> readWorkbookSheets(xml::SaxParser& parser, const PartSource& workbookPart) {
     std::vector<WorkbookSheet> sheets;
     WorkbookHandler handler(sheets);
-    if (auto status = parser.parseEntry(archive, workbookPart, kMaxLargePart, handler); !status)
+    if (auto status = workbookPart.parse(parser, kMaxLargePart, handler); !status)
         return status.error();
     if (handler.tooMany)
-        return readError(workbookPart.name, 0, "at most " + std::to_string(kMaxSheets) + " sheets");
+        return readError(std::string(workbookPart.name()), 0, "at most " + std::to_string(kMaxSheets) + " sheets");
     return sheets;
 }
 

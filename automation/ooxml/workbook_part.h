@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "automation/book/book_reader.h"
+#include "automation/ooxml/part_source.h"
 #include "automation/xml/sax_parser.h"
 
 namespace veskaro::automation::ooxml {
@@ -16,7 +17,6 @@ struct WorkbookSheet {
 inline constexpr std::size_t kMaxSheets = 65'536;
 
 // The sheet list of workbook.xml, in workbook order.
-Result<std::vector<WorkbookSheet>> readWorkbookSheets(const zip::ZipArchive& archive, xml::SaxParser& parser,
-                                                      const zip::Entry& workbookPart);
+Result<std::vector<WorkbookSheet>> readWorkbookSheets(xml::SaxParser& parser, const PartSource& workbookPart);
 
 }  // namespace veskaro::automation::ooxml

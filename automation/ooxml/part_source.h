@@ -1,0 +1,45 @@
+#pragma once
+// Where a part's XML comes from: a member of the package, or text in memory (tests
+// and fuzzing reach every part reader without building a zip).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "automation/xml/sax_parser.h"
+#include "automation/zip/zip_archive.h"
+
+namespace veskaro::automation::ooxml {
+
+class PartSource {
+public:
+    static PartSource inPackage(const zip::ZipArchive& archive, const zip::Entry& entry) {
+        PartSource s;
+        s.archive_ = &archive;
+        s.entry_ = &entry;
+        s.name_ = entry.name;
+        return s;
+    }
+    static PartSource inMemory(std::string_view name, std::string_view text) {
+        PartSource s;
+        s.name_ = name;
+        s.text_ = text;
+        return s;
+    }
+
+    std::string_view name() const { return name_; }
+
+    Result<void> parse(xml::SaxParser& parser, std::uint64_t maxBytes, xml::SaxHandler& handler) const {
+        if (archive_) return parser.parseEntry(*archive_, *entry_, maxBytes, handler);
+        if (text_.size() > maxBytes)
+            return readError(std::string(name_), 0, "a part of at most " + std::to_string(maxBytes) + " bytes");
+        return parser.parseString(text_, handler, name_);
+    }
+
+private:
+    const zip::ZipArchive* archive_ = nullptr;
+    const zip::Entry* entry_ = nullptr;
+    std::string_view name_;
+    std::string_view text_;
+};
+
+}  // namespace veskaro::automation::ooxml

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs every fuzzer of a build tree for SECONDS each, seeded from fuzz/seeds and,
+# where present, the shared corpus of real workbooks.
+#   fuzz/run.sh BUILD_DIR SECONDS
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/$1"; seconds="$2"
+corpus_dir="$root/../shared/corpus"
+
+seed_dir() {  # NAME EXTENSIONS...
+  local name="$1"; shift
+  local dir="$root/out/fuzz-$name"
+  mkdir -p "$dir"
+  for ext in "$@"; do
+    [ -d "$corpus_dir" ] && find "$corpus_dir" -name "*.$ext" -size -300k -exec cp -n {} "$dir/" \; 2>/dev/null || true
+  done
+  [ -d "$root/fuzz/seeds/$name" ] && cp -n "$root/fuzz/seeds/$name"/* "$dir/" 2>/dev/null || true
+  echo "$dir"
+}
+
+run() {  # TARGET SEED_DIR
+  local bin="$build/fuzz/$1"
+  [ -x "$bin" ] || return 0
+  echo "-- $1"
+  "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 "$2" 2>&1 | tail -n 4
+}
+
+run fuzz_ooxml "$(seed_dir ooxml xlsx xlsm)"
+run fuzz_ooxml_parts "$(seed_dir ooxml_parts)"
+run fuzz_cfb "$(seed_dir cfb xls)"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the plain build, then the
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run
+# of each fuzzer (VESKARO_FUZZ_SECONDS, default 30; 0 skips it).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$root"
+"$root/scripts/install-deps.sh"
+jobs="$(nproc)"
+
+echo "== build and test"
+scripts/build.sh build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== build and test with ASan + UBSan"
+scripts/build.sh build-asan -DVESKARO_SANITIZE=ON -DVESKARO_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+fuzz_seconds="${VESKARO_FUZZ_SECONDS:-30}"
+if [ "$fuzz_seconds" -gt 0 ]; then
+  echo "== fuzz smoke (${fuzz_seconds}s per target)"
+  CC=clang CXX=clang++ scripts/build.sh build-fuzz -DVESKARO_FUZZ=ON -DVESKARO_TESTS=OFF -DVESKARO_BENCH=OFF
+  fuzz/run.sh build-fuzz "$fuzz_seconds"
+fi
+echo "test.sh: all passed"
