@@ -1,0 +1,137 @@
+// veskaro-grep as a user runs it: arguments, output, exit status, interruption.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/xlsx_fixture.h"
+
+namespace fs = std::filesystem;
+using veskaro::fixtures::TempDir;
+using veskaro::fixtures::XlsxFixture;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs the program with its output in files; `interruptAfterFirstRow` sends SIGINT
+// once the first row has been written.
+Outcome grep(const std::vector<std::string>& args, bool interruptAfterFirstRow = false) {
+    TempDir io;
+    const fs::path outFile = io.file("out"), errFile = io.file("err");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        freopen(outFile.c_str(), "w", stdout);
+        freopen(errFile.c_str(), "w", stderr);
+        std::vector<char*> argv{const_cast<char*>(VESKARO_GREP)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VESKARO_GREP, argv.data());
+        _exit(127);
+    }
+    if (interruptAfterFirstRow) {
+        while (slurp(outFile).find('\n') == std::string::npos) usleep(1000);
+        kill(pid, SIGINT);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outFile), slurp(errFile)};
+}
+
+int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+}  // namespace
+
+class GrepCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        XlsxFixture f;
+        f.sheet("Invoice").text("A1", "Grand total").textBox("C3", "請求書 note").sheet("Other").text("A1", "nothing");
+        ASSERT_TRUE(f.save(dir.file("books/invoice.xlsx")));
+        std::ofstream(dir.file("books/broken.xlsx")) << "not a zip";
+    }
+    std::string books() const { return (dir.path() / "books").string(); }
+    TempDir dir;
+};
+
+TEST_F(GrepCli, RowsInTheClipboardLayout) {
+    const Outcome o = grep({"TOTAL 請求書", books()});
+    EXPECT_EQ(o.status, 0);
+    ASSERT_EQ(lines(o.out), 1) << o.out;
+    std::vector<std::string> fields;
+    std::stringstream row(o.out.substr(0, o.out.size() - 1));
+    for (std::string f; std::getline(row, f, '\t');) fields.push_back(f);
+    ASSERT_EQ(fields.size(), 6u);
+    EXPECT_EQ(fields[0], "invoice.xlsx");
+    EXPECT_EQ(fields[1], "Invoice ");
+    EXPECT_EQ(fields[2].size(), 12u);
+    EXPECT_EQ(fields[4], books() + "/");
+    EXPECT_EQ(fields[5], "TOTAL [請求書] ");
+    EXPECT_EQ(o.err, "<Open Error> " + books() + "/broken.xlsx\n");
+}
+
+TEST_F(GrepCli, JsonLinesCarryTheRawFields) {
+    const Outcome o = grep({"--json", "--sheet-names", "other", books()});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("\"book\":\"invoice.xlsx\",\"sheet\":\"Other\",\"size\":"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"folder\":\"" + books() + "/\",\"hitwords\":\"sheet[other] \"}\n"), std::string::npos);
+}
+
+TEST_F(GrepCli, ExitStatusAndRefusals) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"nowhere-to-be-found", books()}, 1, "<Open Error> " + books() + "/broken.xlsx\n"},
+        {{"--no-text", "total", books()}, 2, "Select retrieved item.\n"},
+        {{"total"}, 2, "Select retrieved folder or file.\n"},
+        {{"  ", books()}, 2, "Input the search words.\n"},
+        {{"--no-text", "", ""}, 2, "Select retrieved item.\nInput the search words and Select retrieved folder or file.\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = grep(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args[0];
+        EXPECT_EQ(o.err, c.err) << c.args[0];
+        EXPECT_EQ(o.out, "");
+    }
+    EXPECT_EQ(grep({"--bogus", "x", books()}).status, 2);
+    EXPECT_EQ(grep({}).status, 2);
+    const Outcome help = grep({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: veskaro-grep"), std::string::npos);
+}
+
+TEST_F(GrepCli, RelativeTargetsAreShownAsFullPaths) {
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    const Outcome o = grep({"--file-names", "--no-text", "invoice", "books/invoice.xlsx"});
+    fs::current_path(cwd);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("\t" + books() + "/\tbook[invoice]\n"), std::string::npos) << o.out;
+}
+
+TEST_F(GrepCli, InterruptStopsTheRunAndKeepsItsRows) {
+    const fs::path many = dir.path() / "many";
+    fs::create_directories(many);
+    for (int i = 0; i < 400; ++i) fs::copy_file(dir.path() / "books/invoice.xlsx", many / ("b" + std::to_string(i) + ".xlsx"));
+    const Outcome o = grep({"total", many.string()}, true);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_GE(lines(o.out), 1);
+    EXPECT_LT(lines(o.out), 400);
+}
