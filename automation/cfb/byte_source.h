@@ -1,0 +1,24 @@
+#pragma once
+// Random access to a container's bytes, so that a large workbook is read sector by
+// sector instead of being loaded whole.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace veskaro::automation::cfb {
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual std::uint64_t size() const = 0;
+    // Copies up to n bytes from offset into dst and returns how many were there.
+    virtual std::size_t read(std::uint64_t offset, unsigned char* dst, std::size_t n) const = 0;
+};
+
+// nullptr when the file cannot be opened.
+std::shared_ptr<const ByteSource> openFileSource(const std::string& path);
+std::shared_ptr<const ByteSource> memorySource(std::vector<unsigned char> bytes);
+
+}  // namespace veskaro::automation::cfb

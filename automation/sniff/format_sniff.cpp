@@ -1,0 +1,62 @@
+#include "automation/sniff/format_sniff.h"
+
+#include <algorithm>
+#include <array>
+
+#include "automation/cfb/byte_source.h"
+#include "automation/cfb/cfb_header.h"
+#include "automation/cfb/compound_file.h"
+
+namespace veskaro::automation {
+namespace {
+
+bool startsWith(std::span<const unsigned char> bytes, std::span<const unsigned char> prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+// Only root streams count: a Workbook stream inside an embedded object's storage
+// does not make a document a workbook.
+BookFormat classifyCompound(const cfb::CompoundFile& file) {
+    if (file.findRootStream("EncryptionInfo") && file.findRootStream("EncryptedPackage"))
+        return BookFormat::EncryptedOoxml;
+    if (file.findRootStream("Workbook") || file.findRootStream("Book")) return BookFormat::LegacyXls;
+    return BookFormat::OtherCompound;
+}
+
+}  // namespace
+
+BookFormat sniffHead(std::span<const unsigned char> firstBytes) {
+    static constexpr std::array<unsigned char, 4> zipEntry = {'P', 'K', 3, 4};
+    static constexpr std::array<unsigned char, 4> emptyZip = {'P', 'K', 5, 6};
+    if (firstBytes.empty()) return BookFormat::Empty;
+    if (startsWith(firstBytes, zipEntry) || startsWith(firstBytes, emptyZip)) return BookFormat::Ooxml;
+    if (startsWith(firstBytes, cfb::kCompoundMagic)) return BookFormat::OtherCompound;
+    return BookFormat::NotWorkbook;
+}
+
+Result<BookFormat> sniffFile(const std::string& path) {
+    auto source = cfb::openFileSource(path);
+    if (!source) return readError("file", 0, "a readable file");
+    std::array<unsigned char, kSniffHeadSize> head{};
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), source->size()));
+    if (source->read(0, head.data(), want) != want) return readError("file", 0, "a readable file");
+    const BookFormat format = sniffHead(std::span<const unsigned char>(head.data(), want));
+    if (format != BookFormat::OtherCompound) return format;
+    auto file = cfb::CompoundFile::open(std::move(source));
+    if (!file) return file.error();
+    return classifyCompound(file.value());
+}
+
+const char* formatName(BookFormat format) {
+    switch (format) {
+        case BookFormat::Ooxml: return "Ooxml";
+        case BookFormat::EncryptedOoxml: return "EncryptedOoxml";
+        case BookFormat::LegacyXls: return "LegacyXls";
+        case BookFormat::OtherCompound: return "OtherCompound";
+        case BookFormat::Empty: return "Empty";
+        case BookFormat::NotWorkbook: return "NotWorkbook";
+    }
+    return "?";
+}
+
+}  // namespace veskaro::automation

@@ -1,0 +1,34 @@
+#pragma once
+// Decides what kind of file a workbook path holds from its bytes, never its name:
+// users rename files, and an encrypted .xlsx is a compound file, not a zip.
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "automation/book/read_error.h"
+
+namespace veskaro::automation {
+
+enum class BookFormat {
+    Ooxml,           // zip package (.xlsx, .xlsm, .xlsb)
+    EncryptedOoxml,  // compound file wrapping an encrypted package
+    LegacyXls,       // compound file with a BIFF Workbook/Book stream
+    OtherCompound,   // compound file that is neither
+    Empty,           // zero bytes
+    NotWorkbook,
+};
+
+// How many leading bytes sniffHead needs to tell every format apart.
+inline constexpr std::size_t kSniffHeadSize = 8;
+
+// From the first bytes alone; a compound file comes out OtherCompound because only
+// its directory can say more.
+BookFormat sniffHead(std::span<const unsigned char> firstBytes);
+
+// Reads the compound-file directory when there is one; an unreadable directory is
+// the ReadError, as is a file that cannot be read at all.
+Result<BookFormat> sniffFile(const std::string& path);
+
+const char* formatName(BookFormat format);
+
+}  // namespace veskaro::automation
