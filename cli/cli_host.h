@@ -23,7 +23,7 @@ public:
     bool chkText() override { return options_.text; }
     bool chkSheetname() override { return options_.sheetNames; }
     bool chkFilename() override { return options_.fileNames; }
-    double excelVersion() override { return 16.0; }
+    double excelVersionValue() override { return 16.0; }
     std::string keywordBoxText() override { return options_.keywordText; }
 
     void setBookLabel(const std::string& text) override;

@@ -24,7 +24,7 @@ public:
     virtual bool chkText() = 0;
     virtual bool chkSheetname() = 0;
     virtual bool chkFilename() = 0;
-    virtual double excelVersion() = 0;
+    virtual double excelVersionValue() = 0;
     virtual std::string keywordBoxText() = 0;
 
     // The progress display.

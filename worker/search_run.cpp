@@ -228,7 +228,7 @@ bool SearchRun::HasPassword(const std::string& path) {
     std::string connection;
     if (ext == ".xls") {
         connection = automation::BuildConnectionString(automation::kJetProvider, path, "EXCEL 8.0");
-    } else if (host_.excelVersion() >= 12.0) {
+    } else if (host_.excelVersionValue() >= 12.0) {
         connection = automation::BuildConnectionString(automation::kAceProvider, path, "Excel 12.0 Xml");
     } else {
         return false;

@@ -41,7 +41,7 @@ public:
     bool chkText() override { return text; }
     bool chkSheetname() override { return sheetNames; }
     bool chkFilename() override { return fileNames; }
-    double excelVersion() override { return version; }
+    double excelVersionValue() override { return version; }
     std::string keywordBoxText() override { return keywordBox; }
     void setBookLabel(const std::string& t) override { bookLabels.push_back(t); }
     void setDirLabel(const std::string& t) override { dirLabels.push_back(t); }

@@ -1,0 +1,296 @@
+// The main window's life: creation, languages, settings, the timer that reaps a
+// finished search, closing.
+#include "app/Unit1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMenuBar>
+#include <QKeyEvent>
+#include <QResizeEvent>
+#include <QMenu>
+#include <QTimer>
+
+#include "app/settings_store.h"
+#include "automation/excel/application.h"
+#include "rules/language_table.h"
+#include "rules/paths.h"
+#include "rules/text_units.h"
+#include "ui_Unit1.h"
+#include "windows/About.h"
+#include "windows/ProgressUnit.h"
+#include "worker/file_system.h"
+
+std::vector<veskaro::worker::TsearchResult> searchResults;
+TSettings settings;
+bool uninstalled = false;
+std::array<int, 6> sortDirection{1, 1, 1, 1, 1, 1};
+int lastSortColumn = 0;
+
+TForm1::TForm1(const QStringList& arguments, Prompts* prompts, veskaro::worker::ApplicationFactory createApplication)
+    : ui(std::make_unique<Ui::TForm1>()),
+      prompts_(prompts),
+      createApplication_(std::move(createApplication)) {
+    if (!prompts_) {
+        ownPrompts_ = std::make_unique<DialogPrompts>();
+        prompts_ = ownPrompts_.get();
+    }
+    if (!createApplication_) createApplication_ = [] { return veskaro::automation::Application::Create(); };
+    ui->setupUi(this);
+    n4_ = ui->mbFile->insertSeparator(ui->smQuit);
+    n4_->setObjectName(QStringLiteral("N4"));
+    n5_ = ui->mbOption->insertSeparator(ui->chkAlwaystop);
+    n5_->setObjectName(QStringLiteral("N5"));
+    popupMenu1_ = new QMenu(this);
+    popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
+    popupMenu1_->addAction(ui->popMnu1_toclipbrd);
+    popupMenu1_->addAction(ui->popMnu1_toExcel);
+    // Writing a new workbook from the list comes with its own change.
+    ui->popMnu1_toExcel->setEnabled(false);
+    ui->ListView1->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui->ListView1->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    ui->ListView1->header()->setStretchLastSection(false);
+    ui->ListView1->setColumnWidth(5, 50);
+    ui->ListView1->installEventFilter(this);
+    ui->btnFileselect->setIcon(QIcon(QStringLiteral(":/icons/file.png")));
+    ui->btnFolderselect->setIcon(QIcon(QStringLiteral(":/icons/folder.png")));
+    // The client area is 560 x 439 below the menu bar.
+    resize(560, 439 + menuBar()->sizeHint().height());
+    ui->Splitter1->setSizes({300, 42});
+    ui->Splitter1->setStretchFactor(0, 1);
+    ui->Splitter1->setStretchFactor(1, 0);
+
+    connect(ui->btnFileselect, &QPushButton::clicked, this, &TForm1::btnFileselectClick);
+    connect(ui->smFileselect, &QAction::triggered, this, &TForm1::btnFileselectClick);
+    connect(ui->btnFolderselect, &QPushButton::clicked, this, &TForm1::btnFolderselectClick);
+    connect(ui->smFolderselect, &QAction::triggered, this, &TForm1::btnFolderselectClick);
+    connect(ui->btnSearch, &QPushButton::clicked, this, &TForm1::btnSearchClick);
+    connect(ui->smQuit, &QAction::triggered, this, &TForm1::smQuitClick);
+    connect(ui->chkAlwaystop, &QAction::triggered, this, &TForm1::chkAlwaystopClick);
+    connect(ui->chkJapanese, &QAction::triggered, this, &TForm1::chkJapaneseClick);
+    connect(ui->chkEnglish, &QAction::triggered, this, &TForm1::chkEnglishClick);
+    connect(ui->smUninstall, &QAction::triggered, this, &TForm1::smUninstallClick);
+    connect(ui->smVerioninformation, &QAction::triggered, this, &TForm1::smVerioninformationClick);
+    connect(ui->popMnu1_toclipbrd, &QAction::triggered, this, &TForm1::popMnu1_toclipbrdClick);
+    connect(ui->chkText, &QAction::toggled, this, [this](bool on) { optionText_ = on; });
+    connect(ui->chkSheetname, &QAction::toggled, this, [this](bool on) { optionSheetname_ = on; });
+    connect(ui->chkFilename, &QAction::toggled, this, [this](bool on) { optionFilename_ = on; });
+    connect(ui->ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popupMenu1_->popup(ui->ListView1->viewport()->mapToGlobal(at)); });
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(1000);
+    connect(timer1_, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    timer1_->start();
+    // Every key press passes the window first, whichever control has the focus.
+    qApp->installEventFilter(this);
+
+    FormCreate(arguments);
+}
+
+TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+    if (worker) {
+        worker->Terminate();
+        worker->WaitFor();
+    }
+    delete progress;
+}
+
+void TForm1::FormCreate(const QStringList& arguments) {
+    LoadSettings(settings);
+    initLang();
+    uninstalled = false;
+    n5_->setVisible(false);
+    ui->chkAlwaystop->setVisible(false);
+    appFilename = QCoreApplication::applicationFilePath();
+    const std::string ext(veskaro::rules::ExtractFileExt(appFilename.toStdString()));
+    logFilename = QString::fromStdString(veskaro::rules::Replace(appFilename.toStdString(), ext, ".log"));
+    setAcceptDrops(true);
+    searchWords.clear();
+    memoList.clear();
+    excelVersion = GetExcelVersion();
+    if (!(excelVersion > 0)) prompts_->warning(this, lang.value(2));
+    lastSortColumn = 0;
+    sortDirection.fill(1);
+    takeCommandLineTargets(arguments);
+}
+
+double TForm1::GetExcelVersion() {
+    std::unique_ptr<veskaro::automation::Application> app;
+    try {
+        app = createApplication_();
+        if (!app) throw veskaro::automation::EOleSysError("no application object");
+    } catch (const veskaro::automation::EOleSysError&) {
+        prompts_->plain(this, lang.value(7));
+        return 0;
+    }
+    // A version that cannot be read counts as no version.
+    try {
+        const double version = app->Version();
+        app->Quit();
+        return version;
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool TForm1::passesTargetRule(const QString& path) const {
+    const std::string p = path.toStdString();
+    return veskaro::rules::PassesTargetRule(p, veskaro::worker::isExistingFolder(p));
+}
+
+void TForm1::takeCommandLineTargets(const QStringList& arguments) {
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        LogWrite(QStringLiteral("Parameter(%1)[%2] ").arg(i + 1).arg(arg));
+        if (veskaro::worker::isExistingFolder(arg.toStdString())) {
+            LogWrite(QStringLiteral(" --> Dir"));
+            ui->memoFile->appendPlainText(arg);
+        } else if (passesTargetRule(arg)) {
+            LogWrite(QStringLiteral(" --> File"));
+            ui->memoFile->appendPlainText(arg);
+        }
+    }
+}
+
+// --- Languages ---------------------------------------------------------------
+
+void TForm1::initLang() {
+    lang.clear();
+    for (const std::string& row : veskaro::rules::LanguageTable(settings.lang)) lang << QString::fromStdString(row);
+    const bool english = settings.lang == veskaro::rules::kLangEnglish;
+    ui->chkJapanese->setChecked(!english);
+    ui->chkEnglish->setChecked(english);
+    setWindowTitle(QStringLiteral("Veskaro for Excel"));
+    ui->mbFile->setTitle(lang.value(9));
+    ui->smFileselect->setText(lang.value(10));
+    ui->smFolderselect->setText(lang.value(11));
+    ui->smQuit->setText(lang.value(12));
+    ui->mbOption->setTitle(lang.value(13));
+    ui->smSearchobject->setTitle(lang.value(14));
+    ui->chkText->setText(lang.value(15));
+    ui->chkSheetname->setText(lang.value(16));
+    ui->chkFilename->setText(lang.value(17));
+    ui->smLanguage->setTitle(lang.value(18));
+    ui->chkJapanese->setText(lang.value(19));
+    ui->chkEnglish->setText(lang.value(20));
+    ui->chkAlwaystop->setText(lang.value(21));
+    ui->mbHelp->setTitle(lang.value(22));
+    ui->smUninstall->setText(lang.value(23));
+    ui->smVerioninformation->setText(lang.value(24));
+    ui->lblFileOrFolder->setText(lang.value(25));
+    ui->btnFileselect->setText(lang.value(26));
+    ui->btnFolderselect->setText(lang.value(27));
+    ui->lblSearchKeyword->setText(lang.value(28));
+    ui->btnSearch->setText(lang.value(29));
+    for (int column = 0; column < 6; ++column) ui->ListView1->headerItem()->setText(column, lang.value(30 + column));
+    ui->popMnu1_toclipbrd->setText(lang.value(36));
+    ui->popMnu1_toExcel->setText(lang.value(37));
+    progressCaption = lang.value(38);
+}
+
+void TForm1::chkJapaneseClick() {
+    ui->chkJapanese->setChecked(true);
+    ui->chkEnglish->setChecked(false);
+    settings.lang = veskaro::rules::kLangJapanese;
+    initLang();
+}
+
+void TForm1::chkEnglishClick() {
+    ui->chkEnglish->setChecked(true);
+    ui->chkJapanese->setChecked(false);
+    settings.lang = veskaro::rules::kLangEnglish;
+    initLang();
+}
+
+// --- Help menu -----------------------------------------------------------------
+
+void TForm1::smUninstallClick() {
+    const QString text = settings.lang == veskaro::rules::kLangEnglish
+                             ? QStringLiteral("delete this executable file(") + appFilename +
+                                   QStringLiteral(") after OK button click.")
+                             : QStringLiteral("OKをクリックして、このファイル(") + appFilename +
+                                   QStringLiteral(")を削除してください");
+    if (!prompts_->confirm(this, text)) return;
+    DeleteSettings();
+    uninstalled = true;
+}
+
+void TForm1::smVerioninformationClick() {
+    if (aboutBox_) aboutBox_->exec();
+}
+
+void TForm1::chkAlwaystopClick() {
+    // The click has already flipped the mark: it now says what the window must be.
+    const bool onTop = ui->chkAlwaystop->isChecked();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    show();
+}
+
+// --- Reaping and closing -------------------------------------------------------
+
+void TForm1::Timer1Timer() {
+    if (!worker || !progress || worker->IsRunning()) return;
+    reapWorker();
+}
+
+void TForm1::reapWorker() {
+    if (worker) {
+        worker->WaitFor();
+        worker.reset();
+    }
+    if (progress) {
+        progress->close();
+        delete progress;
+        progress = nullptr;
+    }
+}
+
+void TForm1::ProgressClosed() { setEnabled(true); }
+
+void TForm1::smQuitClick() { close(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // The worker reads this window's lists and hands its updates to this thread:
+    // stop it and keep serving it until it has ended, then free it.
+    if (worker) {
+        closing_ = true;
+        worker->Terminate();
+        while (worker->IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        reapWorker();
+    }
+    FormClose();
+    event->accept();
+}
+
+void TForm1::FormClose() {
+    if (!uninstalled) SaveSettings(settings);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // Seen once, at the control that has the focus, before it handles the key.
+        if (widget && widget->window() == this && (widget == QApplication::focusWidget() || widget == this))
+            FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+    } else if (watched == ui->ListView1 && event->type() == QEvent::Resize) {
+        // Only a change of the list's width shares the columns out again; a scroll
+        // bar coming or going must not undo the fit to contents.
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->oldSize().width() != resize->size().width()) shareColumnWidths();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::shareColumnWidths() {
+    const int free = ui->ListView1->viewport()->width() - ui->ListView1->columnWidth(5);
+    if (free <= 0) return;
+    const int share = free / 5;
+    ui->ListView1->setColumnWidth(0, share + free % 5);
+    for (int column = 1; column < 5; ++column) ui->ListView1->setColumnWidth(column, share);
+}

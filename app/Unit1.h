@@ -1,0 +1,143 @@
+#pragma once
+// The main window: the search request, the result list and the error list, the
+// menus, and the host of the search worker.
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/prompts.h"
+#include "app/settings_store.h"
+#include "worker/search_host.h"
+#include "worker/worker_thread.h"
+
+namespace Ui {
+class TForm1;
+}
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class TAboutBox;
+class TProgressForm;
+
+// State of the program that outlives any one search.
+extern std::vector<veskaro::worker::TsearchResult> searchResults;
+extern TSettings settings;
+extern bool uninstalled;
+extern std::array<int, 6> sortDirection;
+extern int lastSortColumn;
+
+class TForm1 : public QMainWindow, public veskaro::worker::SearchHost {
+    Q_OBJECT
+public:
+    // `arguments` are the command-line arguments after the program name. Tests hand
+    // in their own prompts and engine factory.
+    explicit TForm1(const QStringList& arguments, Prompts* prompts = nullptr,
+                    veskaro::worker::ApplicationFactory createApplication = {});
+    ~TForm1() override;
+
+    // Fields of the window, read by the worker and the About window.
+    std::unique_ptr<veskaro::worker::TWorkerThread> worker;
+    TProgressForm* progress = nullptr;
+    std::vector<std::string> searchWords;
+    std::vector<std::string> memoList;
+    QString logFilename;
+    QString appFilename;
+    double excelVersion = 0;
+    QStringList lang;
+    QString progressCaption;
+
+    void setAboutBox(TAboutBox* about) { aboutBox_ = about; }
+    void initLang();
+    void LogWrite(const QString&) {}
+    Ui::TForm1* form() const { return ui.get(); }
+    QTimer* Timer1() const { return timer1_; }
+    QMenu* PopupMenu1() const { return popupMenu1_; }
+    bool popupAttached() const { return popupAttached_; }
+    QAction* N4() const { return n4_; }
+    QAction* N5() const { return n5_; }
+
+    // --- SearchHost: every call comes from the worker thread.
+    int targetCount() override { return static_cast<int>(memoList.size()); }
+    std::string target(int index) override { return memoList.at(static_cast<std::size_t>(index)); }
+    int keywordCount() override { return static_cast<int>(searchWords.size()); }
+    std::string keyword(int index) override { return searchWords.at(static_cast<std::size_t>(index)); }
+    bool chkText() override { return optionText_.load(); }
+    bool chkSheetname() override { return optionSheetname_.load(); }
+    bool chkFilename() override { return optionFilename_.load(); }
+    double excelVersionValue() override { return excelVersion; }
+    std::string keywordBoxText() override;
+    void setBookLabel(const std::string& text) override;
+    void setDirLabel(const std::string& text) override;
+    void setSheetLabel(const std::string& text) override;
+    void updateProgress(int percent) override;
+    void clearLog() override;
+    void appendLog(const std::string& line) override;
+    veskaro::automation::TADOConnection& connection() override { return ADOConnection1; }
+    int listRowCount() override;
+    void addRow(const std::string& caption, const std::array<std::string, 5>& subItems) override;
+    void reserveRows(int) override {}
+    void fitColumns() override;
+    void refreshList() override;
+    void attachPopupMenu() override;
+    void enableSearchPanel() override;
+    void logWrite(const std::string& line) override { LogWrite(QString::fromStdString(line)); }
+    std::vector<veskaro::worker::TsearchResult>& searchResults() override { return ::searchResults; }
+
+public slots:
+    void btnFileselectClick();
+    void btnFolderselectClick();
+    void btnSearchClick();
+    void smQuitClick();
+    void chkAlwaystopClick();
+    void chkJapaneseClick();
+    void chkEnglishClick();
+    void smUninstallClick();
+    void smVerioninformationClick();
+    void popMnu1_toclipbrdClick();
+    void Timer1Timer();
+    void CancelSearch(TProgressForm* sender);
+    void ProgressClosed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void FormCreate(const QStringList& arguments);
+    void FormClose();
+    double GetExcelVersion();
+    void SelectFiles();
+    void SelectFolder();
+    bool ValidateRequest();
+    void FormKeyDown(int key);
+    void takeCommandLineTargets(const QStringList& arguments);
+    bool passesTargetRule(const QString& path) const;
+    void reapWorker();
+    void shareColumnWidths();
+
+    // Runs `f` on the window's thread and waits for it.
+    template <class F>
+    void onUi(F&& f);
+
+    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Prompts> ownPrompts_;
+    Prompts* prompts_;
+    veskaro::worker::ApplicationFactory createApplication_;
+    veskaro::automation::TADOConnection ADOConnection1;
+    TAboutBox* aboutBox_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QMenu* popupMenu1_ = nullptr;
+    QAction* n4_ = nullptr;
+    QAction* n5_ = nullptr;
+    bool popupAttached_ = false;
+    bool closing_ = false;
+    // The option marks as the worker reads them, kept in step with the menu items.
+    std::atomic<bool> optionText_{true}, optionSheetname_{false}, optionFilename_{false};
+};

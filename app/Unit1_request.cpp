@@ -1,0 +1,97 @@
+// The search request: targets by dialog, drop or typing, the keywords, the check
+// of the request and the search command.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/Unit1.h"
+#include "rules/request_check.h"
+#include "rules/split_words.h"
+#include "rules/text_units.h"
+#include "ui_Unit1.h"
+#include "windows/ProgressUnit.h"
+
+void TForm1::btnFileselectClick() { SelectFiles(); }
+
+void TForm1::btnFolderselectClick() { SelectFolder(); }
+
+void TForm1::SelectFiles() {
+    const QStringList files = prompts_->chooseFiles(this);
+    if (files.isEmpty()) return;
+    ui->memoFile->setPlainText(files.join(QLatin1Char('\n')));
+}
+
+void TForm1::SelectFolder() {
+    const QString folder = prompts_->chooseFolder(this, lang.value(11));
+    if (folder.isEmpty()) return;
+    ui->memoFile->setPlainText(folder);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui->memoFile->clear();
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        if (passesTargetRule(path)) ui->memoFile->appendPlainText(path);
+    }
+    event->acceptProposedAction();
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::FormKeyDown(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+    if (ui->memoFile->toPlainText().isEmpty()) return;
+    if (veskaro::rules::Trim(ui->edtSearchword->text().toStdString()).empty()) return;
+    btnSearchClick();
+}
+
+bool TForm1::ValidateRequest() {
+    const bool anyOption = ui->chkText->isChecked() || ui->chkSheetname->isChecked() || ui->chkFilename->isChecked();
+    const std::string keywordText = ui->edtSearchword->text().toStdString();
+    const auto refusals =
+        veskaro::rules::RefusalRows(anyOption, ui->memoFile->toPlainText().toStdString(), keywordText);
+    for (const int row : refusals) prompts_->warning(this, lang.value(row));
+    veskaro::rules::SplitWords(' ', veskaro::rules::Trim(keywordText), &searchWords);
+    return refusals.empty();
+}
+
+void TForm1::btnSearchClick() {
+    // One search at a time: a finished one still held is reaped first; while one
+    // runs, a further command (Enter does not look at the panel) is ignored.
+    if (worker && worker->IsRunning()) return;
+    if (worker || progress) reapWorker();
+
+    ui->pnlSearchContainer->setEnabled(false);
+    if (!ValidateRequest()) {
+        ui->pnlSearchContainer->setEnabled(true);
+        return;
+    }
+    memoList = veskaro::rules::SplitLines(ui->memoFile->toPlainText().toStdString());
+    ui->ListView1->clear();
+    ui->ListView1->setContextMenuPolicy(Qt::NoContextMenu);
+    popupAttached_ = false;
+
+    progress = new TProgressForm(this);
+    progress->setOnCancelRequested([this](TProgressForm* sender) { CancelSearch(sender); });
+    connect(progress, &TProgressForm::closed, this, &TForm1::ProgressClosed);
+    progress->setLabelText(progress->Label1(), QString());
+    progress->setLabelText(progress->lblDir(), QString());
+    progress->setLabelText(progress->lblBook(), QString());
+    progress->setLabelText(progress->lblSheet(), QString());
+    progress->setWindowTitle(progressCaption);
+    progress->Show();
+
+    worker = std::make_unique<veskaro::worker::TWorkerThread>(true, *this, createApplication_);
+    worker->Start();
+}
+
+void TForm1::CancelSearch(TProgressForm*) {
+    if (worker) worker->Terminate();
+}

@@ -1,0 +1,20 @@
+// Veskaro for Excel, the desktop program.
+#include <QApplication>
+#include <QIcon>
+
+#include "app/Unit1.h"
+#include "windows/About.h"
+
+int main(int argc, char** argv) {
+    Q_INIT_RESOURCE(resources);
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Veskaro for Excel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/program.png")));
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    TForm1 form(arguments);
+    form.show();
+    TAboutBox about(form.excelVersion, settings.lang, &form);
+    form.setAboutBox(&about);
+    return app.exec();
+}

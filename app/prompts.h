@@ -1,0 +1,32 @@
+#pragma once
+// The boxes and dialogs the main window shows the user, behind one interface so that
+// tests can answer them.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    // A warning box with a single OK button.
+    virtual void warning(QWidget* parent, const QString& text) = 0;
+    // A plain box with an OK button.
+    virtual void plain(QWidget* parent, const QString& text) = 0;
+    // An information box with OK and Cancel; true for OK.
+    virtual bool confirm(QWidget* parent, const QString& text) = 0;
+    // The files the user chose, in the dialog's order; empty when cancelled.
+    virtual QStringList chooseFiles(QWidget* parent) = 0;
+    // The folder the user chose; empty when cancelled.
+    virtual QString chooseFolder(QWidget* parent, const QString& caption) = 0;
+};
+
+// The real boxes and dialogs.
+class DialogPrompts : public Prompts {
+public:
+    void warning(QWidget* parent, const QString& text) override;
+    void plain(QWidget* parent, const QString& text) override;
+    bool confirm(QWidget* parent, const QString& text) override;
+    QStringList chooseFiles(QWidget* parent) override;
+    QString chooseFolder(QWidget* parent, const QString& caption) override;
+};

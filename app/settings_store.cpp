@@ -1,0 +1,53 @@
+#include "app/settings_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+const QString kOrganisation = QStringLiteral("Pelvorin");
+const QString kApplication = QStringLiteral("sub");
+const QString kLang = QStringLiteral("lang");
+
+// An integer value, or text that is one (file-backed settings store text).
+bool readWholeNumber(const QVariant& value, int& out) {
+    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::LongLong) {
+        out = value.toInt();
+        return true;
+    }
+    if (value.typeId() != QMetaType::QString) return false;
+    bool ok = false;
+    const int n = value.toString().trimmed().toInt(&ok);
+    if (ok) out = n;
+    return ok;
+}
+
+}  // namespace
+
+void LoadSettings(TSettings& settings) {
+    settings.lang = 1;
+    QSettings store(kOrganisation, kApplication);
+    if (!store.contains(kLang)) return;
+    int lang = 1;
+    if (readWholeNumber(store.value(kLang), lang)) settings.lang = lang;
+}
+
+void SaveSettings(const TSettings& settings) {
+    QSettings store(kOrganisation, kApplication);
+    store.setValue(kLang, settings.lang);
+    store.sync();
+}
+
+void DeleteSettings() {
+#ifdef _WIN32
+    QSettings("HKEY_CURRENT_USER\\Software", QSettings::NativeFormat).remove(kOrganisation);
+#else
+    // The organisation's folder holds this program's settings file; it goes whole.
+    QSettings store(kOrganisation, kApplication);
+    const QString folder = QFileInfo(store.fileName()).absolutePath();
+    store.clear();
+    store.sync();
+    if (QFileInfo(folder).fileName() == kOrganisation) QDir(folder).removeRecursively();
+#endif
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The small window that goes with one search: what is being examined, how far the
+// search has got, and a cancel button. It knows nothing of the search itself.
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TProgressForm;
+}
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class TProgressForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TProgressForm(QWidget* anchor = nullptr);
+    ~TProgressForm() override;
+
+    using NotifyEvent = std::function<void(TProgressForm* sender)>;
+    void setOnCancelRequested(NotifyEvent handler) { FOnCancelRequested = std::move(handler); }
+    const NotifyEvent& OnCancelRequested() const { return FOnCancelRequested; }
+
+    // Shows the window without blocking, ready for cancelling, centred over the anchor.
+    void Show();
+    void UpdateProgress(int pos);
+
+    // Label texts; each label sizes itself to its text.
+    void setLabelText(QLabel* label, const QString& text);
+
+    QLabel* Label1() const;
+    QLabel* lblBook() const;
+    QLabel* lblSheet() const;
+    QLabel* lblDir() const;
+    QProgressBar* ProgressBar1() const;
+    QPushButton* CancelButton() const;
+
+signals:
+    void closed();
+
+public slots:
+    void CancelButtonClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::TProgressForm> ui;
+    NotifyEvent FOnCancelRequested;
+    QWidget* anchor_;
+};
