@@ -1,5 +1,6 @@
 #include "automation/excel/application.h"
 
+#include "automation/book/book_handoff.h"
 #include "automation/book/open_book.h"
 
 namespace veskaro::automation {
@@ -69,14 +70,17 @@ Workbook::Workbook(Workbooks& owner, std::string fullName, std::unique_ptr<BookR
 void Workbook::Close() { owner_.remove(this); }
 
 Workbook& Workbooks::Open(const std::string& fileName, bool /*readOnly*/, const std::string& password) {
-    OpenedBook opened = openBook(fileName);
-    if (!opened.reader) {
-        throw EOleSysError("Cannot open \"" + fileName + "\": " + describe(opened.problem) + " (" +
-                           opened.error.describe() + ")");
-    }
     (void)password;  // an unencrypted workbook opens whatever password is given
-    books_.push_back(std::make_unique<Workbook>(*this, fileName, std::move(opened.reader), app_.folder(),
-                                                app_.findHints()));
+    std::unique_ptr<BookReader> reader = TakeProbedBook(fileName);
+    if (!reader) {
+        OpenedBook opened = openBook(fileName);
+        if (!opened.reader) {
+            throw EOleSysError("Cannot open \"" + fileName + "\": " + describe(opened.problem) + " (" +
+                               opened.error.describe() + ")");
+        }
+        reader = std::move(opened.reader);
+    }
+    books_.push_back(std::make_unique<Workbook>(*this, fileName, std::move(reader), app_.folder(), app_.findHints()));
     return *books_.back();
 }
 

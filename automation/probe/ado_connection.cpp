@@ -1,5 +1,6 @@
 #include "automation/probe/ado_connection.h"
 
+#include "automation/book/book_handoff.h"
 #include "automation/book/open_book.h"
 #include "automation/probe/connection_string.h"
 
@@ -28,8 +29,9 @@ void TADOConnection::Open() {
     if (source == attributes->end() || source->second.empty()) throw EDatabaseError("No data source");
     // Reading the sheet list is what a provider does first; a workbook that gets that
     // far can be searched.
-    const OpenedBook book = openBook(source->second);
+    OpenedBook book = openBook(source->second);
     if (!book.reader) throw EDatabaseError(std::string(describe(book.problem)) + ": " + book.error.describe());
+    KeepProbedBook(source->second, std::move(book.reader));
     connected_ = true;
 }
 

@@ -110,10 +110,12 @@ Result<void> ZipArchive::read(const Entry& entry, std::uint64_t maxBytes,
     zip_file_t* file = zip_fopen_index(zip_.get(), entry.index, 0);
     if (!file) return readError(entry.name, 0, "a readable member (" + zipErrorText(zip_get_error(zip_.get())) + ")");
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
-    std::string buffer(kChunk, '\0');
+    // One buffer per archive, left uninitialised: members are many and mostly small.
+    if (!buffer_) buffer_.reset(new char[kChunk]);
+    char* buffer = buffer_.get();
     std::uint64_t total = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+        const zip_int64_t n = zip_fread(file, buffer, kChunk);
         if (n < 0) return readError(entry.name, total, "intact deflate data (" + zipErrorText(zip_file_get_error(file)) + ")");
         if (n == 0) return {};
         total += static_cast<std::uint64_t>(n);
@@ -122,7 +124,7 @@ Result<void> ZipArchive::read(const Entry& entry, std::uint64_t maxBytes,
         // The declared size may lie; the ratio of what actually came out is what counts.
         if (total > limits_.ratioFloor && total / (entry.compressedSize + 1) > limits_.maxRatio)
             return readError(entry.name, total, "a compression ratio below " + std::to_string(limits_.maxRatio) + ":1");
-        if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return {};
+        if (!sink(std::string_view(buffer, static_cast<std::size_t>(n)))) return {};
     }
 }
 

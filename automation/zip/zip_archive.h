@@ -46,7 +46,8 @@ public:
     const Entry* find(std::string_view partName) const;
     const std::vector<Entry>& entries() const { return entries_; }
 
-    // Streams the inflated member to `sink` in chunks; `sink` returns false to stop
+    // Streams the inflated member to `sink` in chunks (one read at a time per archive:
+    // the chunk buffer is shared); `sink` returns false to stop
     // early (not an error). More than `maxBytes` inflated bytes is an error.
     Result<void> read(const Entry& entry, std::uint64_t maxBytes,
                       const std::function<bool(std::string_view)>& sink) const;
@@ -67,6 +68,7 @@ private:
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t> byName_;
     ZipLimits limits_;
+    mutable std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace veskaro::automation::zip
