@@ -1,5 +1,8 @@
 #include "automation/ooxml/ooxml_book.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "automation/ooxml/parts.h"
 #include "automation/ooxml/relationships.h"
 #include "automation/ooxml/workbook_part.h"
@@ -44,17 +47,21 @@ Result<void> OoxmlBook::readStructure() {
     for (const auto& rel : rels.value())
         if (!rel.external && typeIs(rel.type, "sharedStrings")) sharedStringsPart_ = rel.target;
 
+    // First relationship of an id wins, as in a lookup by id.
+    std::unordered_map<std::string_view, const Relationship*> byId;
+    byId.reserve(rels->size());
+    for (const auto& rel : rels.value()) byId.emplace(rel.id, &rel);
+
     sheets_.reserve(listed->size());
     sheetParts_.reserve(listed->size());
     for (auto& sheet : listed.value()) {
         std::string part;
-        for (const auto& rel : rels.value()) {
-            if (rel.id != sheet.relationshipId || rel.external) continue;
-            if (auto kind = sheetKindOf(rel.type)) {
+        const auto it = byId.find(sheet.relationshipId);
+        if (it != byId.end() && !it->second->external) {
+            if (auto kind = sheetKindOf(it->second->type)) {
                 sheet.entry.kind = *kind;
-                part = rel.target;
+                part = it->second->target;
             }
-            break;
         }
         sheets_.push_back(std::move(sheet.entry));
         sheetParts_.push_back(std::move(part));
@@ -90,14 +97,18 @@ Result<void> OoxmlBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
 Result<std::vector<ShapeEntry>> OoxmlBook::shapes(std::size_t sheet) {
     auto part = sheetPart(sheet);
     if (!part) return part.error();
-    auto rels = readRelationships(archive_, parser_, part.value()->name);
+    // The part's name as related (not as stored, which may use '\\'), so its own
+    // relationships are found beside it.
+    auto rels = readRelationships(archive_, parser_, sheetParts_[sheet]);
     if (!rels) return rels.error();
     std::vector<ShapeEntry> shapes;
+    std::unordered_set<const zip::Entry*> seen;
     // A damaged drawing loses only its own shapes: what could be read still counts.
     for (const auto& rel : rels.value()) {
         if (rel.external) continue;
         const zip::Entry* target = archive_.find(rel.target);
-        if (!target) continue;
+        // A part related twice is still one set of shapes.
+        if (!target || !seen.insert(target).second) continue;
         if (typeIs(rel.type, "drawing")) {
             (void)readDrawingShapes(parser_, PartSource::inPackage(archive_, *target), shapes);
         } else if (typeIs(rel.type, "vmlDrawing")) {

@@ -95,6 +95,17 @@ void appendDecoded(std::string& out, std::string_view text) {
     }
 }
 
+// Pretty-printed VML puts line breaks and indentation between tags; like HTML, that
+// is layout, not text.
+bool isLayoutWhitespace(std::string_view text) {
+    bool lineBreak = false;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r') lineBreak = true;
+        else if (c != ' ' && c != '\t') return false;
+    }
+    return lineBreak;
+}
+
 struct VmlShape {
     ShapeEntry entry;
     std::string objectType;
@@ -112,7 +123,7 @@ void readVmlShapes(std::string_view vml, std::vector<ShapeEntry>& out) {
     while (i < vml.size() && out.size() < kMaxShapes) {
         const auto lt = vml.find('<', i);
         const std::string_view text = vml.substr(i, (lt == std::string_view::npos ? vml.size() : lt) - i);
-        if (inTextbox) appendDecoded(shape.entry.text, text);
+        if (inTextbox && !isLayoutWhitespace(text)) appendDecoded(shape.entry.text, text);
         if (inAnchor) anchor.append(text.substr(0, 256));
         if (lt == std::string_view::npos) break;
         if (vml.compare(lt, 4, "<!--") == 0) {

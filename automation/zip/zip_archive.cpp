@@ -2,6 +2,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace veskaro::automation::zip {
 
 namespace {
@@ -37,6 +40,8 @@ std::string ZipArchive::normalise(std::string_view name) {
 
 Result<ZipArchive> ZipArchive::openFile(const std::string& path, ZipLimits limits) {
     int code = 0;
+    std::error_code sizeError;
+    const std::uint64_t fileSize = std::filesystem::file_size(path, sizeError);
     ::zip* z = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!z) {
         zip_error_t error;
@@ -45,7 +50,7 @@ Result<ZipArchive> ZipArchive::openFile(const std::string& path, ZipLimits limit
         zip_error_fini(&error);
         return readError("zip directory", 0, "a zip central directory (" + text + ")");
     }
-    return adopt(z, limits);
+    return adopt(z, limits, sizeError ? ~std::uint64_t{0} : fileSize);
 }
 
 Result<ZipArchive> ZipArchive::openBytes(const void* data, std::size_t size, ZipLimits limits) {
@@ -64,11 +69,12 @@ Result<ZipArchive> ZipArchive::openBytes(const void* data, std::size_t size, Zip
         return readError("zip directory", 0, "a zip central directory (" + text + ")");
     }
     zip_error_fini(&error);
-    return adopt(z, limits);
+    return adopt(z, limits, size);
 }
 
-Result<ZipArchive> ZipArchive::adopt(::zip* z, ZipLimits limits) {
+Result<ZipArchive> ZipArchive::adopt(::zip* z, ZipLimits limits, std::uint64_t archiveSize) {
     ZipArchive archive;
+    archive.archiveSize_ = archiveSize;
     archive.zip_.reset(z);
     archive.limits_ = limits;
     const zip_int64_t n = zip_get_num_entries(z, 0);
@@ -96,8 +102,13 @@ const Entry* ZipArchive::find(std::string_view partName) const {
     return it == byName_.end() ? nullptr : &entries_[it->second];
 }
 
+std::uint64_t ZipArchive::compressedBound(const Entry& entry) const {
+    // A member cannot hold more compressed bytes than the whole archive.
+    return std::min(entry.compressedSize, archiveSize_);
+}
+
 Result<void> ZipArchive::checkBomb(const Entry& entry) const {
-    if (entry.size > limits_.ratioFloor && entry.size / (entry.compressedSize + 1) > limits_.maxRatio)
+    if (entry.size > limits_.ratioFloor && entry.size / (compressedBound(entry) + 1) > limits_.maxRatio)
         return readError(entry.name, 0, "a compression ratio below " + std::to_string(limits_.maxRatio) + ":1");
     return {};
 }
@@ -122,7 +133,7 @@ Result<void> ZipArchive::read(const Entry& entry, std::uint64_t maxBytes,
         if (total > maxBytes)
             return readError(entry.name, total, "a part of at most " + std::to_string(maxBytes) + " bytes");
         // The declared size may lie; the ratio of what actually came out is what counts.
-        if (total > limits_.ratioFloor && total / (entry.compressedSize + 1) > limits_.maxRatio)
+        if (total > limits_.ratioFloor && total / (compressedBound(entry) + 1) > limits_.maxRatio)
             return readError(entry.name, total, "a compression ratio below " + std::to_string(limits_.maxRatio) + ":1");
         if (!sink(std::string_view(buffer, static_cast<std::size_t>(n)))) return {};
     }

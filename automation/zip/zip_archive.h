@@ -58,8 +58,9 @@ public:
 
 private:
     ZipArchive() = default;
-    static Result<ZipArchive> adopt(::zip* archive, ZipLimits limits);
+    static Result<ZipArchive> adopt(::zip* archive, ZipLimits limits, std::uint64_t archiveSize);
     Result<void> checkBomb(const Entry& entry) const;
+    std::uint64_t compressedBound(const Entry& entry) const;
 
     struct Closer {
         void operator()(::zip* z) const;
@@ -68,6 +69,7 @@ private:
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t> byName_;
     ZipLimits limits_;
+    std::uint64_t archiveSize_ = 0;
     mutable std::unique_ptr<char[]> buffer_;
 };
 
