@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs Veskaro for Excel.
-#   ./run.sh                      search the bundled examples/ for a sample keyword
+#   ./run.sh                           search the bundled examples/ for a sample keyword,
+#                                      then open the window (where a display exists)
 #   ./run.sh grep KEYWORDS TARGET...   the command-line search (see ./run.sh grep --help)
+#   ./run.sh window [TARGET...]        only the window
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" build
 
 grep_bin="$root/build/cli/veskaro-grep"
-if [ "${1:-}" = "grep" ]; then
-  shift
-  exec "$grep_bin" "$@"
-fi
-if [ $# -gt 0 ]; then
-  echo "usage: ./run.sh [grep KEYWORDS TARGET...]" >&2
-  exit 2
-fi
+window_bin="$root/build/app/veskaro"
+case "${1:-}" in
+  grep) shift; exec "$grep_bin" "$@" ;;
+  window) shift; exec "$window_bin" "$@" ;;
+  "") ;;
+  *) echo "usage: ./run.sh [grep KEYWORDS TARGET... | window [TARGET...]]" >&2; exit 2 ;;
+esac
 
 keyword="total"
 echo "Searching $root/examples for \"$keyword\" (cells, shapes and sheet names):" >&2
-"$grep_bin" --sheet-names "$keyword" "$root/examples"
+status=0
+"$grep_bin" --sheet-names "$keyword" "$root/examples" || status=$?
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "Opening the window with examples/ as the target." >&2
+  exec "$window_bin" "$root/examples"
+fi
+exit "$status"

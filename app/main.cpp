@@ -1,6 +1,7 @@
 // Veskaro for Excel, the desktop program.
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 
 #include "app/Unit1.h"
 #include "windows/About.h"
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     form.show();
     TAboutBox about(form.excelVersion, settings.lang, &form);
     form.setAboutBox(&about);
+    if (!about.fillError().isEmpty()) QMessageBox::critical(&form, QString(), about.fillError());
     return app.exec();
 }
