@@ -261,7 +261,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (worker) {
         closing_ = true;
         worker->Terminate();
-        while (worker->IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The timer may reap the worker while events are served here.
+        while (worker && worker->IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         reapWorker();
     }
     FormClose();

@@ -65,7 +65,7 @@ bool TForm1::ValidateRequest() {
 void TForm1::btnSearchClick() {
     // One search at a time: a finished one still held is reaped first; while one
     // runs, a further command (Enter does not look at the panel) is ignored.
-    if (worker && worker->IsRunning()) return;
+    if (closing_ || (worker && worker->IsRunning())) return;
     if (worker || progress) reapWorker();
 
     ui->pnlSearchContainer->setEnabled(false);
