@@ -14,7 +14,7 @@ public:
         if (local == "comment") {
             current_ = ShapeEntry{};
             current_.hasTextFrame = true;
-            current_.name = "Comment " + std::to_string(out_.size() + 1);
+            current_.name = "Comment " + std::to_string(++comments_);
             std::uint32_t row = 0, column = 0;
             if (parseCellReference(a.get("ref"), row, column)) {
                 current_.bottomRow = row;
@@ -50,7 +50,7 @@ public:
 private:
     std::vector<ShapeEntry>& out_;
     ShapeEntry current_;
-    int phonetic_ = 0;
+    int phonetic_ = 0, comments_ = 0;
     bool inComment_ = false, capture_ = false;
 };
 

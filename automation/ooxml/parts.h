@@ -11,7 +11,7 @@
 
 namespace veskaro::automation::ooxml {
 
-inline constexpr std::size_t kMaxSharedStrings = 16'000'000;
+inline constexpr std::size_t kMaxSharedStrings = 8'000'000;
 inline constexpr std::uint64_t kMaxSharedStringBytes = 1024ull << 20;
 // Longer texts are cut: a cell holds at most 32,767 characters, and this keeps one
 // hostile text node from holding memory.

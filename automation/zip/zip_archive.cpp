@@ -75,6 +75,9 @@ Result<ZipArchive> ZipArchive::openBytes(const void* data, std::size_t size, Zip
 Result<ZipArchive> ZipArchive::adopt(::zip* z, ZipLimits limits, std::uint64_t archiveSize) {
     ZipArchive archive;
     archive.archiveSize_ = archiveSize;
+    const std::uint64_t scaled = archiveSize > (~std::uint64_t{0} / limits.maxRatio) ? ~std::uint64_t{0}
+                                                                                      : archiveSize * limits.maxRatio;
+    archive.totalBudget_ = std::max(limits.totalFloor, scaled);
     archive.zip_.reset(z);
     archive.limits_ = limits;
     const zip_int64_t n = zip_get_num_entries(z, 0);
@@ -130,6 +133,9 @@ Result<void> ZipArchive::read(const Entry& entry, std::uint64_t maxBytes,
         if (n < 0) return readError(entry.name, total, "intact deflate data (" + zipErrorText(zip_file_get_error(file)) + ")");
         if (n == 0) return {};
         total += static_cast<std::uint64_t>(n);
+        inflatedTotal_ += static_cast<std::uint64_t>(n);
+        if (inflatedTotal_ > totalBudget_)
+            return readError(entry.name, total, "a package inflating to at most " + std::to_string(totalBudget_) + " bytes in all");
         if (total > maxBytes)
             return readError(entry.name, total, "a part of at most " + std::to_string(maxBytes) + " bytes");
         // The declared size may lie; the ratio of what actually came out is what counts.

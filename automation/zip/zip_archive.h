@@ -23,6 +23,10 @@ struct ZipLimits {
     std::uint64_t maxRatio = 250;
     // Below this a high ratio is harmless and common (tiny repetitive parts).
     std::uint64_t ratioFloor = 8u << 20;
+    // All reads of one package together inflate at most this much, or maxRatio times
+    // the package's size if that is more: many sheets related to one small but
+    // highly compressed part would otherwise add up without end.
+    std::uint64_t totalFloor = 1ull << 30;
 };
 
 struct Entry {
@@ -70,6 +74,8 @@ private:
     std::unordered_map<std::string, std::size_t> byName_;
     ZipLimits limits_;
     std::uint64_t archiveSize_ = 0;
+    std::uint64_t totalBudget_ = 0;
+    mutable std::uint64_t inflatedTotal_ = 0;
     mutable std::unique_ptr<char[]> buffer_;
 };
 

@@ -99,3 +99,26 @@ TEST(ZipBomb, MemberDeclaredTenGigabytesIsRefusedUnread) {
 
 }  // namespace
 }  // namespace veskaro::automation::zip
+
+namespace veskaro::automation::zip {
+namespace {
+
+// One small member under the ratio floor, read again and again (as many sheets
+// related to one part would have it read): the package as a whole stops inflating.
+TEST(ZipBomb, RepeatedReadsOfOneMemberShareOneBudget) {
+    const auto member = fixtures::rawzip::deflatedRepeat("xl/worksheets/sheet1.xml", ' ', 4u << 20);
+    const std::string bytes = fixtures::rawzip::archive({member});
+    ZipLimits limits;
+    limits.totalFloor = 64u << 20;
+    auto archive = ZipArchive::openBytes(bytes.data(), bytes.size(), limits);
+    ASSERT_TRUE(archive.ok());
+    int reads = 0;
+    for (; reads < 1000; ++reads) {
+        const auto status = archive->read(archive->entries().at(0), 16u << 20, [](std::string_view) { return true; });
+        if (!status) break;
+    }
+    EXPECT_EQ(reads, 16);  // 16 x 4 MB fill the 64 MB budget; the 17th read fails
+}
+
+}  // namespace
+}  // namespace veskaro::automation::zip
