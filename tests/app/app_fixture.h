@@ -1,0 +1,53 @@
+#pragma once
+// What the main window's tests share: a configuration folder of their own, engine
+// factories, workbooks on disk and the wait for a search to end.
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/Unit1.h"
+#include "ui_Unit1.h"
+
+namespace apptest {
+
+// Points the settings at a fresh folder for as long as it lives, so no test sees
+// another's language or uninstall.
+class ConfigHome {
+public:
+    ConfigHome();
+    QString path() const { return dir_.path(); }
+    QString organisationFolder() const { return dir_.path() + QStringLiteral("/Pelvorin"); }
+    QString settingsFile() const { return organisationFolder() + QStringLiteral("/sub.conf"); }
+    // Writes the settings file by hand, as a user editing it would.
+    void writeLang(const QString& value) const;
+    // The stored "lang" text; empty when there is none.
+    QString storedLang() const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// An engine factory that fails like a missing engine.
+veskaro::worker::ApplicationFactory noEngine();
+// One that hands back no object at all.
+veskaro::worker::ApplicationFactory nullEngine();
+
+// A workbook with `text` in A1 of sheet `sheet`; false when it could not be written.
+bool writeBook(const QString& path, const QString& sheet, const QString& text);
+// A workbook whose only match is in a text box.
+bool writeTextBoxBook(const QString& path, const QString& sheet, const QString& text);
+// `count` copies of one matching workbook in `folder`, named book-NNN.xlsx.
+bool writeManyBooks(const QString& folder, int count, const QString& text);
+
+inline Ui::TForm1& ui(const TForm1& form) { return *form.form(); }
+// True once no search runs (none started, or the last one has ended).
+inline bool idle(const TForm1& form) { return !form.worker || !form.worker->IsRunning(); }
+// Sets the target memo and the keyword and gives the search command.
+void search(TForm1& form, const QString& targets, const QString& keywords);
+QStringList rowTexts(const TForm1& form, int row);
+QStringList toList(const std::vector<std::string>& items);
+
+// Generous: a cold file cache on a loaded machine.
+inline constexpr int kSearchTimeoutMs = 60000;
+
+}  // namespace apptest

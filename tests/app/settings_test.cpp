@@ -1,0 +1,108 @@
+// The language kept between runs, and uninstalling, which removes it for good.
+#include <QDir>
+#include <QFileInfo>
+
+#include "tests/app/app_fixture.h"
+#include "tests/app/fake_prompts.h"
+#include "tests/app/qt_test_main.h"
+
+using namespace apptest;
+
+namespace {
+
+// "en" or "ja" when the marks and the captions agree on one language.
+QString language(const TForm1& form) {
+    const bool en = ui(form).chkEnglish->isChecked(), ja = ui(form).chkJapanese->isChecked();
+    const QString button = ui(form).btnSearch->text();
+    if (en && !ja && button == QStringLiteral("Find!")) return QStringLiteral("en");
+    if (ja && !en && button == QStringLiteral("検索")) return QStringLiteral("ja");
+    return QStringLiteral("mixed: en=%1 ja=%2 button=%3").arg(en).arg(ja).arg(button);
+}
+
+}  // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ConfigHome> home_;
+
+private slots:
+    void init() { home_ = std::make_unique<ConfigHome>(); }
+    void cleanup() { home_.reset(); }
+
+    void closingKeepsTheLanguageForTheNextStart() {
+        FakePrompts prompts;
+        {
+            TForm1 form({}, &prompts);
+            QCOMPARE(language(form), QStringLiteral("ja"));
+            ui(form).chkEnglish->trigger();
+            QVERIFY(!QFileInfo::exists(home_->settingsFile()));  // nothing is written before closing
+            QVERIFY(form.close());
+        }
+        QCOMPARE(home_->storedLang(), QStringLiteral("2"));
+        TForm1 next({}, &prompts);
+        QCOMPARE(language(next), QStringLiteral("en"));
+        QCOMPARE(prompts.calls, QStringList{});
+    }
+
+    void storedValue_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("2") << "2" << "en";
+        QTest::newRow("1") << "1" << "ja";
+        QTest::newRow("not a number") << "abc" << "ja";
+        QTest::newRow("empty") << "" << "ja";
+        QTest::newRow("fraction") << "2.5" << "ja";
+        QTest::newRow("other number") << "7" << "ja";
+    }
+
+    void storedValue() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        home_->writeLang(stored);
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        QCOMPARE(language(form), shown);
+        QCOMPARE(prompts.calls, QStringList{});
+    }
+
+    void uninstallCancelledChangesNothing() {
+        home_->writeLang("2");
+        FakePrompts prompts;
+        prompts.confirmAnswer = false;
+        TForm1 form({}, &prompts);
+        ui(form).smUninstall->trigger();
+        QCOMPARE(prompts.calls, QStringList{"confirm: delete this executable file(" + form.appFilename +
+                                            ") after OK button click."});
+        QVERIFY(!uninstalled);
+        QCOMPARE(home_->storedLang(), QStringLiteral("2"));
+        ui(form).chkJapanese->trigger();
+        QVERIFY(form.close());
+        QCOMPARE(home_->storedLang(), QStringLiteral("1"));
+    }
+
+    void uninstallConfirmedRemovesTheSettingsForGood() {
+        home_->writeLang("2");
+        QDir(home_->organisationFolder()).mkpath("other");  // whatever else is kept there goes too
+        FakePrompts prompts;
+        {
+            TForm1 form({}, &prompts);
+            ui(form).chkJapanese->trigger();
+            ui(form).smUninstall->trigger();
+            QCOMPARE(prompts.calls, QStringList{"confirm: OKをクリックして、このファイル(" + form.appFilename +
+                                                ")を削除してください"});
+            QVERIFY(uninstalled);
+            QVERIFY(!QFileInfo::exists(home_->organisationFolder()));
+            ui(form).chkEnglish->trigger();
+            QVERIFY(form.close());
+            QVERIFY(!QFileInfo::exists(home_->organisationFolder()));
+        }
+        TForm1 next({}, &prompts);
+        QCOMPARE(language(next), QStringLiteral("ja"));
+        QVERIFY(!uninstalled);
+        QCOMPARE(prompts.calls.size(), 1);
+    }
+};
+
+VESKARO_QTEST_MAIN(SettingsTest)
+#include "settings_test.moc"

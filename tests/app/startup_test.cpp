@@ -1,0 +1,115 @@
+// Starting the window with and without the workbook engine, the items that are never
+// shown, and the About box from the Help menu.
+#include <QTimer>
+
+#include "tests/app/app_fixture.h"
+#include "tests/app/fake_prompts.h"
+#include "tests/app/qt_test_main.h"
+#include "windows/About.h"
+
+using namespace apptest;
+
+Q_DECLARE_METATYPE(veskaro::worker::ApplicationFactory)
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ConfigHome> home_;
+
+private slots:
+    void init() { home_ = std::make_unique<ConfigHome>(); }
+    void cleanup() { home_.reset(); }
+
+    void withoutEngine_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<veskaro::worker::ApplicationFactory>("factory");
+        QTest::addColumn<QStringList>("boxes");
+        const QStringList japanese{"plain: Microsoft Excel の起動に失敗しました。",
+                                   "warning: Microsoft Excel がインストールされていません。"};
+        const QStringList english{"plain: Failed to Microsoft Excel start up.",
+                                  "warning: Microsoft Excel is not installed."};
+        QTest::newRow("Japanese, engine fails") << "1" << noEngine() << japanese;
+        QTest::newRow("Japanese, no engine object") << "1" << nullEngine() << japanese;
+        QTest::newRow("English, engine fails") << "2" << noEngine() << english;
+    }
+
+    void withoutEngine() {
+        QFETCH(QString, lang);
+        QFETCH(veskaro::worker::ApplicationFactory, factory);
+        QFETCH(QStringList, boxes);
+        home_->writeLang(lang);
+        FakePrompts prompts;
+        TForm1 form({}, &prompts, factory);
+        QCOMPARE(prompts.calls, boxes);
+        QCOMPARE(form.excelVersion, 0.0);
+    }
+
+    void withEngine() {
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        QCOMPARE(prompts.calls, QStringList{});
+        QCOMPARE(form.excelVersion, 16.0);
+    }
+
+    void searchWithoutEngineFindsNothing() {
+        QTemporaryDir dir;
+        QVERIFY(writeBook(dir.path() + "/a.xlsx", "S", "total"));
+        FakePrompts prompts;
+        TForm1 form({}, &prompts, noEngine());
+        prompts.calls.clear();
+        ui(form).memoLog->setPlainText(QStringLiteral("from before"));
+        search(form, dir.path(), QStringLiteral("total"));
+        QVERIFY(form.worker);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
+        QCOMPARE(ui(form).ListView1->topLevelItemCount(), 0);
+        QCOMPARE(ui(form).memoLog->toPlainText(), QString());
+        QVERIFY(!form.popupAttached());
+        QVERIFY(ui(form).pnlSearchContainer->isEnabled());
+        QCOMPARE(prompts.calls, QStringList{});
+    }
+
+    void stayOnTopItemIsNeverShown() {
+        QTemporaryDir dir;
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        form.show();
+        auto hidden = [&] { return !form.N5()->isVisible() && !ui(form).chkAlwaystop->isVisible(); };
+        QVERIFY(form.N5()->isSeparator());
+        QVERIFY(hidden());
+        ui(form).chkEnglish->trigger();
+        QVERIFY(hidden());
+        search(form, dir.path(), QStringLiteral("total"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
+        QVERIFY(hidden());
+        QVERIFY(form.N4()->isVisible());
+        QVERIFY(form.N4()->isSeparator());
+    }
+
+    void logFileIsNeverTheProgramItself() {
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        QVERIFY(!form.appFilename.isEmpty());
+        // The program file here has no extension, as programs on this platform rarely do.
+        QEXPECT_FAIL("", "an extension-less program's log name is the program's own path", Continue);
+        QCOMPARE(form.logFilename, form.appFilename + QStringLiteral(".log"));
+    }
+
+    void versionItemOpensTheAboutBox() {
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        ui(form).smVerioninformation->trigger();  // no About box set: nothing happens
+        TAboutBox about(form.excelVersion, settings.lang, &form);
+        form.setAboutBox(&about);
+        bool shown = false;
+        QTimer::singleShot(0, &about, [&] {
+            shown = about.isVisible();
+            about.accept();
+        });
+        ui(form).smVerioninformation->trigger();
+        QVERIFY(shown);
+        QVERIFY(!about.isVisible());
+    }
+};
+
+VESKARO_QTEST_MAIN(StartupTest)
+#include "startup_test.moc"

@@ -1,0 +1,102 @@
+// The progress window on its own: the percentage, the cancel button and its frame.
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "tests/app/qt_test_main.h"
+#include "windows/ProgressUnit.h"
+
+class ProgressFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void percentage_data() {
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("bar");
+        QTest::newRow("start") << 0 << "0％" << 0;
+        QTest::newRow("part way") << 37 << "37％" << 37;
+        QTest::newRow("done") << 100 << "100％" << 100;
+        QTest::newRow("above 100 shows the number, fills the bar") << 150 << "150％" << 100;
+        QTest::newRow("below 0") << -5 << "-5％" << 0;
+    }
+
+    void percentage() {
+        QFETCH(int, pos);
+        QFETCH(QString, label);
+        QFETCH(int, bar);
+        TProgressForm form;
+        form.ProgressBar1()->setValue(60);  // what an earlier step left
+        form.UpdateProgress(pos);
+        QCOMPARE(form.Label1()->text(), label);
+        QCOMPARE(form.ProgressBar1()->value(), bar);
+        QCOMPARE(form.ProgressBar1()->minimum(), 0);
+        QCOMPARE(form.ProgressBar1()->maximum(), 100);
+    }
+
+    void labelsSizeThemselvesToTheirText() {
+        TProgressForm form;
+        const QString folder = QStringLiteral("/home/user/Documents/2026/経理/請求書/");
+        form.setLabelText(form.lblDir(), folder);
+        QCOMPARE(form.lblDir()->text(), folder);
+        QVERIFY(form.lblDir()->width() >= form.lblDir()->sizeHint().width());
+    }
+
+    void cancelWithoutHandlerOnlyMarksTheWindow() {
+        TProgressForm form;
+        form.setWindowTitle(QStringLiteral("Processing..."));
+        form.Show();
+        QVERIFY(form.CancelButton()->isEnabled());
+        QTest::mouseClick(form.CancelButton(), Qt::LeftButton);
+        QCOMPARE(form.windowTitle(), QStringLiteral("キャンセル中..."));
+        QVERIFY(!form.CancelButton()->isEnabled());
+        QVERIFY(form.isVisible());
+    }
+
+    void cancelCallsTheHandlerOnceWithTheWindow() {
+        TProgressForm form;
+        QList<TProgressForm*> senders;
+        form.setOnCancelRequested([&](TProgressForm* sender) { senders << sender; });
+        form.Show();
+        form.CancelButton()->click();
+        form.CancelButton()->click();  // disabled now: no second request
+        QCOMPARE(senders, QList<TProgressForm*>{&form});
+    }
+
+    void showEnablesTheButtonAgain() {
+        TProgressForm form;
+        form.CancelButtonClick();
+        QVERIFY(!form.CancelButton()->isEnabled());
+        form.Show();
+        QVERIFY(form.CancelButton()->isEnabled());
+    }
+
+    void hasNoCloseButtonAndClosingOnlyHides() {
+        TProgressForm form;
+        QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(form.isWindow());
+        int closedSignals = 0;
+        QObject::connect(&form, &TProgressForm::closed, [&] { ++closedSignals; });
+        form.Show();
+        QVERIFY(form.close());
+        QCOMPARE(closedSignals, 1);
+        QVERIFY(!form.isVisible());
+    }
+
+    void showCentresOverTheAnchor() {
+        QWidget anchor;
+        anchor.setGeometry(100, 100, 800, 600);
+        anchor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+        TProgressForm form(&anchor);
+        form.Show();
+        QVERIFY(!form.parentWidget());  // a window of its own, not a child of the anchor
+        // Within a window frame's width: Qt places the frame, the platform adds its margins.
+        const QPoint offset = form.frameGeometry().center() - anchor.frameGeometry().center();
+        QVERIFY2(qAbs(offset.x()) <= 8 && qAbs(offset.y()) <= 8, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    }
+};
+
+VESKARO_QTEST_MAIN(ProgressFormTest)
+#include "progress_form_test.moc"
