@@ -94,11 +94,17 @@ TForm1::TForm1(const QStringList& arguments, Prompts* prompts, veskaro::worker::
 
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
-    if (worker) {
-        worker->Terminate();
-        worker->WaitFor();
-    }
+    stopWorker();
     delete progress;
+}
+
+void TForm1::stopWorker() {
+    if (!worker) return;
+    worker->Terminate();
+    // The worker may be waiting for this thread to carry out a call: keep serving
+    // those until it has ended. The timer may reap it meanwhile.
+    while (worker && worker->IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (worker) worker->WaitFor();
 }
 
 void TForm1::FormCreate(const QStringList& arguments) {
@@ -109,7 +115,10 @@ void TForm1::FormCreate(const QStringList& arguments) {
     ui->chkAlwaystop->setVisible(false);
     appFilename = QCoreApplication::applicationFilePath();
     const std::string ext(veskaro::rules::ExtractFileExt(appFilename.toStdString()));
-    logFilename = QString::fromStdString(veskaro::rules::Replace(appFilename.toStdString(), ext, ".log"));
+    // A program file without an extension (the rule on Linux) gets ".log" added, so
+    // the trace file's name can never be the program's own.
+    logFilename = ext.empty() ? appFilename + QStringLiteral(".log")
+                              : QString::fromStdString(veskaro::rules::Replace(appFilename.toStdString(), ext, ".log"));
     setAcceptDrops(true);
     searchWords.clear();
     memoList.clear();
@@ -260,9 +269,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // stop it and keep serving it until it has ended, then free it.
     if (worker) {
         closing_ = true;
-        worker->Terminate();
-        // The timer may reap the worker while events are served here.
-        while (worker && worker->IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        stopWorker();
         reapWorker();
     }
     FormClose();
@@ -274,11 +281,21 @@ void TForm1::FormClose() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        // Seen once, at the control that has the focus, before it handles the key.
-        if (widget && widget->window() == this && (widget == QApplication::focusWidget() || widget == this))
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    auto* widget = key ? qobject_cast<QWidget*>(watched) : nullptr;
+    const bool mine = widget && widget->window() == this;
+    if (mine && event->type() == QEvent::KeyRelease) {
+        ++keyReleases_;
+    } else if (mine && event->type() == QEvent::KeyPress) {
+        // Seen at the first control it reaches, before that control handles it. A key
+        // a control leaves alone travels on (to its parents, or through a scroll
+        // area's parts) as the same event object, and is not taken again; the next
+        // press comes after a release.
+        const std::pair<const QEvent*, unsigned> press{event, keyReleases_};
+        if (press != lastKeyPress_) {
+            lastKeyPress_ = press;
             FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+        }
     } else if (watched == ui->ListView1 && event->type() == QEvent::Resize) {
         // Only a change of the list's width shares the columns out again; a scroll
         // bar coming or going must not undo the fit to contents.

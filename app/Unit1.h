@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/prompts.h"
@@ -120,6 +121,7 @@ private:
     void takeCommandLineTargets(const QStringList& arguments);
     bool passesTargetRule(const QString& path) const;
     void reapWorker();
+    void stopWorker();
     void shareColumnWidths();
 
     // Runs `f` on the window's thread and waits for it.
@@ -137,6 +139,8 @@ private:
     QAction* n4_ = nullptr;
     QAction* n5_ = nullptr;
     bool popupAttached_ = false;
+    std::pair<const QEvent*, unsigned> lastKeyPress_{nullptr, 0};
+    unsigned keyReleases_ = 0;
     bool closing_ = false;
     // The option marks as the worker reads them, kept in step with the menu items.
     std::atomic<bool> optionText_{true}, optionSheetname_{false}, optionFilename_{false};

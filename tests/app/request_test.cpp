@@ -161,11 +161,8 @@ private slots:
         QTest::keyClick(widget, Qt::Key(key));
         QCOMPARE(bool(form.worker), starts);
         QCOMPARE(bool(form.progress), starts);
-        // A control that leaves Return unhandled passes it on to the window, and the
-        // window's key filter takes it a second time there.
-        QEXPECT_FAIL("no option: refused with one box", "the refusal box is shown twice for one Return", Continue);
-        QEXPECT_FAIL("no option, Return in the result list", "the refusal box is shown twice for one Return",
-                     Continue);
+        // A control that leaves Return unhandled passes it on to the window; the
+        // window must not take it a second time there.
         QCOMPARE(prompts.calls, boxes);
         if (!starts) return;
         QCOMPARE(toList(form.memoList), QStringList{memo});

@@ -231,12 +231,9 @@ private slots:
         QCOMPARE(home_->storedLang(), QStringLiteral("1"));
     }
 
-    // Hangs: ~TForm1 joins the worker while the worker waits for this thread to carry
-    // out one of its calls to the window, which this thread, stuck in the join, never
-    // does. Run it with VESKARO_RUN_DISABLED=1 once the window stops serving the
-    // worker's calls before it waits.
-    void DISABLED_destroyingTheWindowDuringASearch() {
-        if (!qEnvironmentVariableIsSet("VESKARO_RUN_DISABLED")) QSKIP("hangs: the window's destructor waits for a worker that waits for the window");
+    // The worker may be waiting for this thread to carry out one of its calls while
+    // the window is destroyed: the window must keep serving it until it has ended.
+    void destroyingTheWindowDuringASearch() {
         QVERIFY(writeManyBooks(root_, kManyBooks, QStringLiteral("total")));
         FakePrompts prompts;
         auto* form = new TForm1({}, &prompts);

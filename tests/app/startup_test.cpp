@@ -90,7 +90,6 @@ private slots:
         TForm1 form({}, &prompts);
         QVERIFY(!form.appFilename.isEmpty());
         // The program file here has no extension, as programs on this platform rarely do.
-        QEXPECT_FAIL("", "an extension-less program's log name is the program's own path", Continue);
         QCOMPARE(form.logFilename, form.appFilename + QStringLiteral(".log"));
     }
 
