@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QMenu>
+#include <QThread>
 #include <QTimer>
 
 #include "app/settings_store.h"
@@ -100,11 +101,18 @@ TForm1::~TForm1() {
 
 void TForm1::stopWorker() {
     if (!worker) return;
+    // From here on the worker hands nothing more to this thread. A call it handed
+    // over just before may still wait in the queue: dropping it releases the worker
+    // (serving it instead would need the event loop, which may be this very call's
+    // caller and not run again).
+    stopping_ = true;
     worker->Terminate();
-    // The worker may be waiting for this thread to carry out a call: keep serving
-    // those until it has ended. The timer may reap it meanwhile.
-    while (worker && worker->IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (worker) worker->WaitFor();
+    while (worker->IsRunning()) {
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        QThread::msleep(2);
+    }
+    worker->WaitFor();
+    stopping_ = false;
 }
 
 void TForm1::FormCreate(const QStringList& arguments) {

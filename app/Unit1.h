@@ -142,6 +142,7 @@ private:
     std::pair<const QEvent*, unsigned> lastKeyPress_{nullptr, 0};
     unsigned keyReleases_ = 0;
     bool closing_ = false;
+    std::atomic<bool> stopping_{false};
     // The option marks as the worker reads them, kept in step with the menu items.
     std::atomic<bool> optionText_{true}, optionSheetname_{false}, optionFilename_{false};
 };

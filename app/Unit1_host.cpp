@@ -16,6 +16,7 @@ void TForm1::onUi(F&& f) {
         f();
         return;
     }
+    if (stopping_) return;  // the window is stopping the worker: nothing more to show
     QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::BlockingQueuedConnection);
 }
 

@@ -17,6 +17,8 @@ std::string Replace(std::string_view str, std::string_view before, std::string_v
 // Removes leading and trailing characters with codes up to 32.
 std::string_view Trim(std::string_view str);
 
+// Appends one code point as UTF-8; surrogates and values past U+10FFFF are skipped.
+void AppendUtf8(std::string& out, char32_t cp);
 // UTF-8 <-> UTF-16 without a locale; malformed UTF-8 bytes become U+FFFD.
 std::u16string ToUtf16(std::string_view utf8);
 std::string ToUtf8(std::u16string_view utf16);

@@ -5,29 +5,12 @@
 
 #include "automation/cfb/cfb_header.h"
 #include "automation/cfb/little_endian.h"
+#include "rules/text_units.h"
 
 namespace veskaro::automation::cfb {
 namespace {
 
 constexpr std::size_t kNameBytes = 64;
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 bool isHighSurrogate(std::uint16_t u) { return u >= 0xD800 && u < 0xDC00; }
 bool isLowSurrogate(std::uint16_t u) { return u >= 0xDC00 && u < 0xE000; }
@@ -47,7 +30,7 @@ std::string decodeName(const unsigned char* p, std::uint16_t lengthBytes) {
         } else if (isHighSurrogate(u) || isLowSurrogate(u)) {
             cp = 0xFFFD;
         }
-        appendUtf8(out, cp);
+        rules::AppendUtf8(out, cp);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include <charconv>
 
 #include "automation/ooxml/parts.h"
+#include "rules/text_units.h"
 
 namespace veskaro::automation::ooxml {
 
@@ -39,25 +40,6 @@ std::string_view attribute(std::string_view tag, std::string_view name) {
     return {};
 }
 
-void appendCodePoint(std::string& out, unsigned cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Appends character data with the XML entities resolved; unknown ones stay as written.
 void appendDecoded(std::string& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size() && out.size() < kMaxTextBytes; ++i) {
@@ -76,7 +58,7 @@ void appendDecoded(std::string& out, std::string_view text) {
         else if (name == "gt") out += '>';
         else if (name == "quot") out += '"';
         else if (name == "apos") out += '\'';
-        else if (name == "nbsp") appendCodePoint(out, 0xA0);
+        else if (name == "nbsp") rules::AppendUtf8(out, 0xA0);
         else if (name.size() > 1 && name[0] == '#') {
             unsigned cp = 0;
             const bool hex = name[1] == 'x' || name[1] == 'X';
@@ -86,7 +68,7 @@ void appendDecoded(std::string& out, std::string_view text) {
                 out += '&';
                 continue;
             }
-            appendCodePoint(out, cp);
+            if (cp != 0) rules::AppendUtf8(out, cp);
         } else {
             out += '&';
             continue;

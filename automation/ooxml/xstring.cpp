@@ -1,5 +1,7 @@
 #include "automation/ooxml/xstring.h"
 
+#include "rules/text_units.h"
+
 namespace veskaro::automation::ooxml {
 
 namespace {
@@ -9,19 +11,6 @@ int hexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-void appendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // The escaped code point at `i` ("_xHHHH_"), or -1.
@@ -46,7 +35,7 @@ void decodeXString(std::string& text) {
         const int cp = escapeAt(text, i);
         // Surrogate halves cannot stand alone in UTF-8; leave such escapes as written.
         if (cp >= 0 && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-            appendUtf8(out, static_cast<unsigned>(cp));
+            rules::AppendUtf8(out, static_cast<char32_t>(cp));
             i += 7;
         } else {
             out += text[i++];
