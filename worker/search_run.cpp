@@ -54,6 +54,8 @@ std::vector<std::string> SearchRun::keywords() {
 
 void SearchRun::RunSearch() {
     resultCount = doneCount = totalCount = 0;
+    // The keyword list does not change while a run lasts.
+    words_ = keywords();
     host_.clearLog();
     const int targets = host_.targetCount();
     trace("] form1.memoList.Count = " + std::to_string(targets));
@@ -136,7 +138,7 @@ bool SearchRun::StartExcel() {
         ExcelApp.reset();
         return false;
     }
-    ExcelApp->setFindHints(keywords());
+    ExcelApp->setFindHints(words_);
     trace("] > Excel Start Complete");
     ExcelApp->setVisible(false);
     return true;
@@ -250,7 +252,7 @@ bool SearchRun::SearchSheets(const std::string& path) {
     bool recorded = false;
     automation::Sheets& sheets = ExcelBook->sheets();
     const int n = sheets.count();
-    const std::vector<std::string> words = keywords();
+    const std::vector<std::string>& words = words_;
     for (int i = 1; i <= n && !terminated_(); ++i) {
         std::string label;
         int sheetHits = 0, wordHits = 0;
@@ -317,7 +319,7 @@ bool SearchRun::shapeHit(automation::Worksheet& sheet, const std::string& keywor
 }
 
 std::string SearchRun::MatchLabel(const std::string& subject, std::string_view labelTemplate) {
-    return rules::MatchLabel(subject, labelTemplate, keywords(), rules::DefaultFolder());
+    return rules::MatchLabel(subject, labelTemplate, words_, rules::DefaultFolder());
 }
 
 // --- Recording -------------------------------------------------------------

@@ -43,6 +43,7 @@ private:
     std::function<std::unique_ptr<automation::Application>()> createApplication_;
     StopTest terminated_;
     std::string tracePrefix_;
+    std::vector<std::string> words_;
 
     // The run's state: the engine objects in use and the counters.
     std::unique_ptr<automation::Application> ExcelApp;

@@ -30,7 +30,6 @@ public:
         } else if (local == "to" || local == "from") {
             inCorner_ = local == "to" || anchorRow_ == 0;
         } else if (inCorner_ && (local == "row" || local == "col")) {
-            number_.clear();
             capture_ = local == "row" ? &anchorRowText_ : &anchorColumnText_;
             capture_->clear();
         } else if (local == "sp" || local == "pic" || local == "graphicFrame" || local == "cxnSp") {
@@ -101,7 +100,7 @@ private:
     std::vector<ShapeEntry>& out_;
     ShapeEntry current_;
     std::vector<bool> choiceTaken_;
-    std::string number_, anchorRowText_, anchorColumnText_;
+    std::string anchorRowText_, anchorColumnText_;
     std::string* capture_ = nullptr;
     std::uint32_t anchorRow_ = 0, anchorColumn_ = 0;
     int depth_ = 0, skipUntil_ = 0, open_ = 0, paragraphs_ = 0;
