@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QMenu>
 #include <QThread>
 #include <QTimer>
@@ -307,14 +308,21 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == ui->ListView1 && event->type() == QEvent::Resize) {
         // Only a change of the list's width shares the columns out again; a scroll
         // bar coming or going must not undo the fit to contents.
-        const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->oldSize().width() != resize->size().width()) shareColumnWidths();
+        const int width = static_cast<QResizeEvent*>(event)->size().width();
+        if (width != sharedWidth_) {
+            sharedWidth_ = width;
+            shareColumnWidths();
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::shareColumnWidths() {
-    const int free = ui->ListView1->viewport()->width() - ui->ListView1->columnWidth(5);
+    // The list's own width: its viewport is laid out only after the list's resize.
+    const QTreeWidget* list = ui->ListView1;
+    const int client = list->contentsRect().width() -
+                       (list->verticalScrollBar()->isVisible() ? list->verticalScrollBar()->width() : 0);
+    const int free = client - list->columnWidth(5);
     if (free <= 0) return;
     const int share = free / 5;
     ui->ListView1->setColumnWidth(0, share + free % 5);

@@ -139,6 +139,7 @@ private:
     QAction* n4_ = nullptr;
     QAction* n5_ = nullptr;
     bool popupAttached_ = false;
+    int sharedWidth_ = -1;  // the list width the columns were last shared out for
     std::pair<const QEvent*, unsigned> lastKeyPress_{nullptr, 0};
     unsigned keyReleases_ = 0;
     bool closing_ = false;

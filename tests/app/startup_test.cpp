@@ -93,6 +93,21 @@ private slots:
         QCOMPARE(form.logFilename, form.appFilename + QStringLiteral(".log"));
     }
 
+    // Columns 0 to 4 share what the fixed last column leaves of the list's width,
+    // from the first showing on.
+    void columnsShareTheListWidthAtStart() {
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QTreeWidget* list = ui(form).ListView1;
+        QTRY_VERIFY(list->columnWidth(1) > 40);
+        QCOMPARE(list->columnWidth(5), 50);
+        for (int column = 2; column < 5; ++column) QCOMPARE(list->columnWidth(column), list->columnWidth(1));
+        QVERIFY(list->columnWidth(0) >= list->columnWidth(1));
+        QVERIFY(list->columnWidth(0) < list->columnWidth(1) + 5);
+    }
+
     void versionItemOpensTheAboutBox() {
         FakePrompts prompts;
         TForm1 form({}, &prompts);
