@@ -16,7 +16,7 @@ Texts shown(const TAboutBox& box) {
 }
 
 const char* const kMaker = "Veskaro developers";
-const char* const kCopyright = "Copyright (C) 2026 Veskaro developers";
+const char* const kCopyright = "(C) 2026 Veskaro developers";
 
 }  // namespace
 
