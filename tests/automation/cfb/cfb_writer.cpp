@@ -1,5 +1,7 @@
 #include "tests/automation/cfb/cfb_writer.h"
 
+#include "rules/text_units.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -12,27 +14,7 @@ constexpr std::uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatMark = 0xFFFF
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::size_t kCutoff = 4096, kMini = 64;
 
-std::u16string toUtf16(const std::string& s) {
-    std::u16string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = s[i];
-        char32_t cp;
-        int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if (c < 0xE0) { cp = c & 0x1F; extra = 1; }
-        else if (c < 0xF0) { cp = c & 0x0F; extra = 2; }
-        else { cp = c & 0x07; extra = 3; }
-        for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        i += 1 + extra;
-        if (cp >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
-    return out;
-}
+std::u16string toUtf16(const std::string& s) { return rules::ToUtf16(s); }
 
 struct Entry {
     std::u16string name;
