@@ -1,5 +1,7 @@
 #include "cli/cli_options.h"
 
+#include <charconv>
+
 namespace veskaro::cli {
 
 const char* UsageText() {
@@ -16,18 +18,48 @@ const char* UsageText() {
            "  --file-names   search file names\n"
            "  --json         one JSON object per result\n"
            "  --trace        trace lines on standard error\n"
+           "  -j, --jobs N   examine N workbooks at once (default: one per processor core)\n"
            "  --help         this text\n"
            "\n"
            "Output: book, sheet, size, created, folder, hit words, separated by tabs.\n"
            "Exit status: 0 results found, 1 none, 2 refused request or bad usage.\n";
 }
 
+namespace {
+
+// Beyond this more threads only cost memory; the engine caps them lower anyway.
+constexpr int kMaxJobs = 1024;
+
+bool parseJobs(std::string_view text, int& jobs) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > kMaxJobs) return false;
+    jobs = n;
+    return true;
+}
+
+}  // namespace
+
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, std::string& error) {
     CliOptions options;
     std::vector<std::string> positional;
     bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool jobsFlag = !optionsEnded && (arg == "-j" || arg == "--jobs");
+        const bool jobsJoined = !optionsEnded && (arg.starts_with("--jobs=") || (arg.starts_with("-j") && arg.size() > 2 && arg[2] != '-'));
+        if (jobsFlag || jobsJoined) {
+            std::string value;
+            if (jobsJoined) {
+                value = arg.substr(arg[1] == 'j' ? 2 : 7);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            }
+            if (!parseJobs(value, options.jobs)) {
+                error = "-j/--jobs needs a number from 1 to " + std::to_string(kMaxJobs);
+                return std::nullopt;
+            }
+        } else if (optionsEnded || arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
             positional.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;

@@ -1,13 +1,12 @@
 // veskaro-grep: the search engine from the command line.
 #include <unistd.h>
 
-#include <chrono>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
-#include "cli/cli_host.h"
+#include "cli/cli_sink.h"
 #include "rules/language_table.h"
 #include "rules/request_check.h"
 #include "rules/split_words.h"
@@ -62,18 +61,23 @@ int main(int argc, char** argv) {
         for (const int row : refusals) std::fprintf(stderr, "%s\n", english[static_cast<std::size_t>(row)].c_str());
         return 2;
     }
-    std::vector<std::string> keywords;
-    rules::SplitWords(' ', rules::Trim(options->keywordText), &keywords);
+    worker::SearchRequest request;
+    request.memoList = std::move(targets);
+    rules::SplitWords(' ', rules::Trim(options->keywordText), &request.searchWords);
+    request.keywordBoxText = options->keywordText;
+    request.chkText = options->text;
+    request.chkSheetname = options->sheetNames;
+    request.chkFilename = options->fileNames;
+    request.jobs = options->jobs;
 
-    cli::CliHost host(*options, std::move(targets), std::move(keywords), stdout, stderr, isatty(STDERR_FILENO) != 0);
-    worker::TWorkerThread worker(true, host);
+    cli::CliSink sink(*options, stdout, stderr, isatty(STDERR_FILENO) != 0);
+    worker::TWorkerThread worker(true, std::move(request), sink);
     g_terminate = &worker.terminateFlag();
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     worker.Start();
-    while (worker.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     worker.WaitFor();
     g_terminate = nullptr;
-    host.finish();
-    return host.listRowCount() > 0 ? 0 : 1;
+    sink.finish();
+    return sink.rows() > 0 ? 0 : 1;
 }

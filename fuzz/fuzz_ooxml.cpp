@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/book/open_book.h"
+#include "automation/open/open_book.h"
 #include "automation/excel/find_index.h"
 
 namespace {

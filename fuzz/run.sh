@@ -20,9 +20,16 @@ seed_dir() {  # NAME EXTENSIONS...
 
 run() {  # TARGET SEED_DIR
   local bin="$build/fuzz/$1"
-  [ -x "$bin" ] || return 0
+  [ -x "$bin" ] || { echo "fuzz/run.sh: no fuzzer at $bin" >&2; return 1; }
   echo "-- $1"
-  "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 "$2" 2>&1 | tail -n 4
+  local log="$root/out/fuzz-$1.log"
+  # The whole report when the fuzzer fails; its final figures otherwise.
+  if "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 "$2" >"$log" 2>&1; then
+    tail -n 4 "$log"
+  else
+    cat "$log" >&2
+    return 1
+  fi
 }
 
 run fuzz_ooxml "$(seed_dir ooxml xlsx xlsm)"

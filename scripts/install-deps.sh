@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
-  libicu-dev libzip-dev zlib1g-dev libexpat1-dev libxlsxwriter-dev
+  libicu-dev libzip-dev zlib1g-dev libdeflate-dev libexpat1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-qpa-plugins libgl-dev fonts-ipafont-gothic
   xvfb xauth x11-utils imagemagick

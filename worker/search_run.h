@@ -1,20 +1,29 @@
 #pragma once
 // The state and steps of one run: count the workbooks, start the engine, walk the
-// targets and examine every workbook, record the hits, end the engine.
+// targets and have every workbook examined, record the hits in the order of the
+// walk, end the engine.
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "automation/excel/application.h"
-#include "worker/search_host.h"
+#include "worker/book_examination.h"
+#include "worker/ordered_examiners.h"
+#include "worker/search_request.h"
+#include "worker/search_sink.h"
 
 namespace veskaro::worker {
 
+using ApplicationFactory = std::function<std::unique_ptr<automation::Application>()>;
+
 class SearchRun {
 public:
-    using StopTest = std::function<bool()>;
-    SearchRun(SearchHost& host, std::function<std::unique_ptr<automation::Application>()> createApplication,
+    SearchRun(const SearchRequest& request, SearchSink& sink, ApplicationFactory createApplication,
               StopTest terminated, std::uint64_t threadId);
     ~SearchRun();
 
@@ -22,33 +31,40 @@ public:
     void RunSearch();
     void QuitExcel();
     void trace(const std::string& rest);
+    int results() const { return resultCount; }
 
 private:
     int CountBooks(const std::string& folder);
     void SearchFolder(const std::string& folder);
     bool StartExcel();
-    void SearchBook(const std::string& path);
-    bool OpenBook(const std::string& path);
-    bool HasPassword(const std::string& path);
-    bool SearchSheets(const std::string& path);
-    std::string MatchLabel(const std::string& subject, std::string_view labelTemplate);
+    // Hands the workbook to an examiner; records every examined one that is next in
+    // the walk's order.
+    void SearchBook(const std::string& path, std::optional<std::string> traceFirst = std::nullopt);
+    void finishExamining();
+    void record(BookOutcome outcome);
     void AddResult(const std::string& path, const std::string& sheet, const std::string& hitwords);
-
-    bool cellHit(automation::Worksheet& sheet, const std::string& keyword);
-    bool shapeHit(automation::Worksheet& sheet, const std::string& keyword);
-    std::vector<std::string> keywords();
+    BookOutcome examineOn(std::size_t examiner, const std::string& path);
+    bool stopped() const;
     void reportProgress();
 
-    SearchHost& host_;
-    std::function<std::unique_ptr<automation::Application>()> createApplication_;
+    const SearchRequest& request_;
+    SearchSink& sink_;
+    ApplicationFactory createApplication_;
     StopTest terminated_;
     std::string tracePrefix_;
-    std::vector<std::string> words_;
+    bool tracing_;
+    std::atomic<bool> sinkSaidStop_{false};
 
-    // The run's state: the engine objects in use and the counters.
-    std::unique_ptr<automation::Application> ExcelApp;
-    automation::Workbooks* ExcelBooks = nullptr;
-    automation::Workbook* ExcelBook = nullptr;
+    // One engine per examining thread; the pool exists during the search phase.
+    std::vector<std::unique_ptr<Examiner>> examiners_;
+    std::unique_ptr<OrderedExaminers> pool_;
+    // The walk's own trace line of each workbook handed over, written when the
+    // workbook is recorded, so the trace reads in walk order.
+    std::deque<std::optional<std::string>> firstLines_;
+    // Once a workbook was cut short or not examined, later ones are not recorded:
+    // a stopped run keeps a prefix of what a whole run would record.
+    bool dropping_ = false;
+
     std::int32_t resultCount = 0;
     std::int32_t doneCount = 0;
     std::int32_t totalCount = 0;

@@ -1,30 +1,15 @@
 #include "worker/worker_thread.h"
 
-#include "worker/search_run.h"
+#include <exception>
+#include <new>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
+#include "worker/thread_id.h"
 
 namespace veskaro::worker {
 
-namespace {
-
-std::uint64_t currentThreadId() {
-#ifdef _WIN32
-    return GetCurrentThreadId();
-#else
-    return static_cast<std::uint64_t>(syscall(SYS_gettid));
-#endif
-}
-
-}  // namespace
-
-TWorkerThread::TWorkerThread(bool createSuspended, SearchHost& host, ApplicationFactory createApplication)
-    : host_(host), createApplication_(std::move(createApplication)) {
+TWorkerThread::TWorkerThread(bool createSuspended, SearchRequest request, SearchSink& sink,
+                             ApplicationFactory createApplication)
+    : request_(std::move(request)), sink_(sink), createApplication_(std::move(createApplication)) {
     if (!createSuspended) Start();
 }
 
@@ -46,22 +31,28 @@ void TWorkerThread::WaitFor() {
 }
 
 void TWorkerThread::Execute() {
-    threadId_ = currentThreadId();
+    threadId_ = CurrentThreadId();
     // Nothing may escape the thread: every step below catches what it does not expect.
     try {
-        SearchRun run(host_, createApplication_, [this] { return Terminated(); }, threadId_.load());
+        RunSummary summary;
+        SearchRun run(request_, sink_, createApplication_, [this] { return Terminated(); }, threadId_.load());
         run.trace("] > Process Start");
         try {
             run.RunSearch();
+        } catch (const std::bad_alloc&) {
+            summary.failure = "the search ran out of memory";
+        } catch (const std::exception& e) {
+            summary.failure = e.what();
         } catch (...) {
-            // An unexpected failure ends the search; the end steps still run.
+            summary.failure = "an unexpected failure";
         }
         try {
             run.QuitExcel();
         } catch (...) {
         }
+        summary.results = run.results();
         try {
-            host_.enableSearchPanel();
+            sink_.finished(summary);
             run.trace("] > Process End");
         } catch (...) {
         }

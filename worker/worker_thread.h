@@ -4,22 +4,20 @@
 // next step, and the run then finishes like a completed one.
 #include <atomic>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <thread>
 
-#include "automation/excel/application.h"
-#include "worker/search_host.h"
+#include "worker/search_request.h"
+#include "worker/search_run.h"
+#include "worker/search_sink.h"
 
 namespace veskaro::worker {
-
-using ApplicationFactory = std::function<std::unique_ptr<automation::Application>()>;
 
 class TWorkerThread {
 public:
     // The factory stands for creating the application object; tests hand in one
-    // that fails.
-    TWorkerThread(bool createSuspended, SearchHost& host, ApplicationFactory createApplication = {});
+    // that fails. The sink must outlive the thread.
+    TWorkerThread(bool createSuspended, SearchRequest request, SearchSink& sink,
+                  ApplicationFactory createApplication = {});
     ~TWorkerThread();
     TWorkerThread(const TWorkerThread&) = delete;
     TWorkerThread& operator=(const TWorkerThread&) = delete;
@@ -32,6 +30,7 @@ public:
     bool IsRunning() const { return FIsRunning.load(std::memory_order_acquire); }
     int GetProgress() const { return FStatus.load(); }
     std::uint64_t ThreadID() const { return threadId_.load(); }
+    const SearchRequest& request() const { return request_; }
 
     // The terminate flag, for hosts that must reach it without the object.
     std::atomic<bool>& terminateFlag() noexcept { return terminated_; }
@@ -39,7 +38,8 @@ public:
 private:
     void Execute();
 
-    SearchHost& host_;
+    const SearchRequest request_;
+    SearchSink& sink_;
     ApplicationFactory createApplication_;
     std::atomic<int> FStatus{0};
     std::atomic<bool> FIsRunning{true};

@@ -1,7 +1,6 @@
 #include "automation/excel/application.h"
 
-#include "automation/book/book_handoff.h"
-#include "automation/book/open_book.h"
+#include "automation/open/open_book.h"
 
 namespace veskaro::automation {
 
@@ -69,9 +68,10 @@ Workbook::Workbook(Workbooks& owner, std::string fullName, std::unique_ptr<BookR
 
 void Workbook::Close() { owner_.remove(this); }
 
-Workbook& Workbooks::Open(const std::string& fileName, bool /*readOnly*/, const std::string& password) {
+Workbook& Workbooks::Open(const std::string& fileName, bool /*readOnly*/, const std::string& password,
+                          ProbedBook probed) {
     (void)password;  // an unencrypted workbook opens whatever password is given
-    std::unique_ptr<BookReader> reader = TakeProbedBook(fileName);
+    std::unique_ptr<BookReader> reader = probed.take(fileName);
     if (!reader) {
         OpenedBook opened = openBook(fileName);
         if (!opened.reader) {

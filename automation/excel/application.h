@@ -12,6 +12,7 @@
 #include "automation/book/book_reader.h"
 #include "automation/excel/find_index.h"
 #include "automation/excel/ole_errors.h"
+#include "automation/open/probed_book.h"
 #include "rules/containment.h"
 
 namespace veskaro::automation {
@@ -141,8 +142,11 @@ class Workbooks {
 public:
     explicit Workbooks(Application& app) : app_(app) {}
     // Opens a workbook read-only. A password other than empty cannot be used: the
-    // reader does not decrypt. Throws EOleSysError when the file cannot be opened.
-    Workbook& Open(const std::string& fileName, bool readOnly = true, const std::string& password = {});
+    // reader does not decrypt. `probed` is what the workbook probe read of the same
+    // file, used instead of reading it again while the file is unchanged. Throws
+    // EOleSysError when the file cannot be opened.
+    Workbook& Open(const std::string& fileName, bool readOnly = true, const std::string& password = {},
+                   ProbedBook probed = {});
     int Count() const { return static_cast<int>(books_.size()); }
     // Closes every open workbook.
     void Close() { books_.clear(); }

@@ -1,7 +1,6 @@
 #include "automation/probe/ado_connection.h"
 
-#include "automation/book/book_handoff.h"
-#include "automation/book/open_book.h"
+#include "automation/open/open_book.h"
 #include "automation/probe/connection_string.h"
 
 namespace veskaro::automation {
@@ -19,6 +18,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 void TADOConnection::Open() {
     connected_ = false;
+    probed_ = ProbedBook{};
     const auto attributes = ParseConnectionString(ConnectionString);
     if (!attributes) throw EDatabaseError("The connection string cannot be parsed");
     const auto provider = attributes->find("provider");
@@ -31,7 +31,7 @@ void TADOConnection::Open() {
     // far can be searched.
     OpenedBook book = openBook(source->second);
     if (!book.reader) throw EDatabaseError(std::string(describe(book.problem)) + ": " + book.error.describe());
-    KeepProbedBook(source->second, std::move(book.reader));
+    probed_ = ProbedBook(source->second, std::move(book.reader));
     connected_ = true;
 }
 

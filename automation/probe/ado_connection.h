@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "automation/open/probed_book.h"
+
 namespace veskaro::automation {
 
 class EDatabaseError : public std::runtime_error {
@@ -22,8 +24,13 @@ public:
     void Close() { connected_ = false; }
     bool Connected() const { return connected_; }
 
+    // The reader of the workbook the last successful Open read, for the workbook
+    // open that follows it; closing the connection keeps it.
+    ProbedBook TakeProbed() { return std::move(probed_); }
+
 private:
     bool connected_ = false;
+    ProbedBook probed_;
 };
 
 inline constexpr const char* kJetProvider = "Microsoft.Jet.OLEDB.4.0";

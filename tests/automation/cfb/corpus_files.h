@@ -8,7 +8,7 @@
 #include <vector>
 
 #ifndef VESKARO_CORPUS_DIR
-#define VESKARO_CORPUS_DIR "/work/shared/corpus"
+#error "VESKARO_CORPUS_DIR comes from the build (tests/CMakeLists.txt), beside the source tree"
 #endif
 
 namespace veskaro::automation::corpus {

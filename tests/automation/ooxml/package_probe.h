@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "automation/book/open_book.h"
+#include "automation/open/open_book.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
 

@@ -1,31 +1,28 @@
-#include "cli/cli_host.h"
+#include "cli/cli_sink.h"
+
+#include "rules/result_text.h"
 
 #include "rules/text_units.h"
 
 namespace veskaro::cli {
 
-CliHost::CliHost(const CliOptions& options, std::vector<std::string> targets, std::vector<std::string> keywords,
-                 std::FILE* out, std::FILE* err, bool showProgress)
-    : options_(options),
-      targets_(std::move(targets)),
-      keywords_(std::move(keywords)),
-      out_(out),
-      err_(err),
-      showProgress_(showProgress) {}
+CliSink::CliSink(const CliOptions& options, std::FILE* out, std::FILE* err, bool showProgress)
+    : options_(options), out_(out), err_(err), showProgress_(showProgress) {}
 
-void CliHost::clearProgressLine() {
+void CliSink::clearProgressLine() {
     if (progressShown_) {
         std::fputs("\r\033[K", err_);
         progressShown_ = false;
     }
 }
 
-void CliHost::setBookLabel(const std::string& text) {
+void CliSink::label(worker::ProgressLabel which, const std::string& text) {
+    if (!showProgress_ || which != worker::ProgressLabel::Book) return;
     std::lock_guard lock(mutex_);
     book_ = text;
 }
 
-void CliHost::updateProgress(int percent) {
+void CliSink::progress(int percent) {
     if (!showProgress_) return;
     std::lock_guard lock(mutex_);
     // Long names would wrap and break the carriage-return redraw.
@@ -35,37 +32,46 @@ void CliHost::updateProgress(int percent) {
     progressShown_ = true;
 }
 
-void CliHost::appendLog(const std::string& line) {
+void CliSink::openError(const std::string& line) {
     std::lock_guard lock(mutex_);
     clearProgressLine();
     std::fprintf(err_, "%s\n", line.c_str());
 }
 
-void CliHost::logWrite(const std::string& line) {
-    if (!options_.trace) return;
+void CliSink::trace(const std::string& line) {
     std::lock_guard lock(mutex_);
     clearProgressLine();
     std::fprintf(err_, "%s\n", line.c_str());
 }
 
-void CliHost::addRow(const std::string& caption, const std::array<std::string, 5>& subItems) {
+bool CliSink::result(const worker::TsearchResult& r) {
     std::lock_guard lock(mutex_);
     ++rows_;
     clearProgressLine();
     if (options_.json) {
-        std::fputs(JsonLine(results_.back()).c_str(), out_);
+        std::fputs(JsonLine(r).c_str(), out_);
     } else {
-        std::string line = caption;
-        for (const auto& item : subItems) line += '\t' + item;
-        line += '\n';
+        const std::string line = r.book + '\t' + r.sheet + " \t" + rules::SizeText(r.size) + '\t' + r.update + '\t' +
+                                 r.path + '\t' + r.hitwords + '\n';
         std::fputs(line.c_str(), out_);
     }
+    // A reader at the end of a pipe sees each hit as it is found.
     std::fflush(out_);
+    return true;
 }
 
-void CliHost::finish() {
+void CliSink::finished(const worker::RunSummary& summary) {
+    if (summary.failure.empty()) return;
     std::lock_guard lock(mutex_);
     clearProgressLine();
+    failed_ = true;
+    std::fprintf(err_, "veskaro-grep: the search ended early: %s\n", summary.failure.c_str());
+}
+
+void CliSink::finish() {
+    std::lock_guard lock(mutex_);
+    clearProgressLine();
+    std::fflush(out_);
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "automation/book/open_book.h"
+#include "automation/open/open_book.h"
 
 #include <cstdio>
 

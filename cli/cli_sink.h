@@ -1,0 +1,47 @@
+#pragma once
+// The command line as the face of a search: rows go to standard output as they are
+// recorded, unreadable workbooks and (on a terminal) progress to standard error.
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "worker/search_sink.h"
+
+namespace veskaro::cli {
+
+class CliSink : public worker::SearchSink {
+public:
+    CliSink(const CliOptions& options, std::FILE* out, std::FILE* err, bool showProgress);
+
+    void label(worker::ProgressLabel which, const std::string& text) override;
+    void progress(int percent) override;
+    void openError(const std::string& line) override;
+    bool result(const worker::TsearchResult& result) override;
+    bool tracing() const override { return options_.trace; }
+    void trace(const std::string& line) override;
+    void finished(const worker::RunSummary& summary) override;
+
+    int rows() const { return rows_; }
+    bool failed() const { return failed_; }
+    // Clears the progress line before the program ends.
+    void finish();
+
+private:
+    void clearProgressLine();
+
+    CliOptions options_;
+    std::FILE* out_;
+    std::FILE* err_;
+    bool showProgress_;
+    bool progressShown_ = false;
+    bool failed_ = false;
+    std::string book_;
+    int rows_ = 0;
+    // Labels come from every examining thread.
+    std::mutex mutex_;
+};
+
+std::string JsonLine(const worker::TsearchResult& result);
+
+}  // namespace veskaro::cli

@@ -1,0 +1,41 @@
+#pragma once
+// What a search run tells whoever shows it. Every body does nothing by default, so a
+// face implements only what it shows. The run calls label() from every examining
+// thread, perhaps at once; everything else comes from the run's own thread, in the
+// order of the walk.
+#include <string>
+
+#include "worker/search_result.h"
+
+namespace veskaro::worker {
+
+enum class ProgressLabel { Book, Dir, Sheet };
+
+struct RunSummary {
+    int results = 0;
+    // Set when the run itself failed (not one workbook): the walk ended early.
+    std::string failure;
+};
+
+class SearchSink {
+public:
+    virtual ~SearchSink() = default;
+
+    // The run begins: the list of workbooks that could not be opened is emptied.
+    virtual void begin() {}
+    // What is being examined: a workbook, its folder, one of its sheets.
+    virtual void label(ProgressLabel /*which*/, const std::string& /*text*/) {}
+    // The share of workbooks done, 0..100.
+    virtual void progress(int /*percent*/) {}
+    // "<Open Error> " and the path of a workbook that could not be opened.
+    virtual void openError(const std::string& /*line*/) {}
+    // One hit; returning false asks the run to stop, keeping what it has found.
+    virtual bool result(const TsearchResult& /*result*/) { return true; }
+    // Trace lines are built only for a sink that wants them.
+    virtual bool tracing() const { return false; }
+    virtual void trace(const std::string& /*line*/) {}
+    // The run is over, whether it ended, was stopped or failed.
+    virtual void finished(const RunSummary& /*summary*/) {}
+};
+
+}  // namespace veskaro::worker
