@@ -2,6 +2,7 @@
 // Where a part's XML comes from: a member of the package, or text in memory (tests
 // and fuzzing reach every part reader without building a zip).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,15 @@ public:
         if (text_.size() > maxBytes)
             return readError(std::string(name_), 0, "a part of at most " + std::to_string(maxBytes) + " bytes");
         return parser.parseString(text_, handler, name_);
+    }
+
+    // The part's bytes in order, in one or more pieces (see ZipArchive::read).
+    Result<void> read(std::uint64_t maxBytes, const std::function<bool(std::string_view)>& sink) const {
+        if (archive_) return archive_->read(*entry_, maxBytes, sink);
+        if (text_.size() > maxBytes)
+            return readError(std::string(name_), 0, "a part of at most " + std::to_string(maxBytes) + " bytes");
+        sink(text_);
+        return {};
     }
 
 private:

@@ -20,6 +20,8 @@ inline constexpr std::size_t kMaxShapes = 100'000;
 
 Result<std::vector<std::string>> readSharedStrings(xml::SaxParser& parser, const PartSource& part);
 Result<void> scanSheetCells(xml::SaxParser& parser, const PartSource& part, CellVisitor& visitor);
+// The same on SaxParser alone: the reference the scanner is compared with.
+Result<void> scanSheetCellsSax(xml::SaxParser& parser, const PartSource& part, CellVisitor& visitor);
 // DrawingML shapes (text boxes, auto shapes, groups flattened, pictures, charts).
 Result<void> readDrawingShapes(xml::SaxParser& parser, const PartSource& part, std::vector<ShapeEntry>& out);
 // Legacy VML shapes: form controls and their captions. Notes are skipped here; they

@@ -1,5 +1,6 @@
 #include <charconv>
 
+#include "automation/ooxml/fast_part.h"
 #include "automation/ooxml/parts.h"
 #include "automation/ooxml/relationships.h"
 #include "automation/ooxml/xstring.h"
@@ -30,11 +31,14 @@ namespace {
 
 enum class Capture { None, Value, Formula, Inline };
 
-class SheetHandler : public xml::SaxHandler {
+// Runs on xml::XmlScanner, or on SaxParser through SaxAdapter for UTF-16 parts.
+class SheetHandler {
 public:
     explicit SheetHandler(CellVisitor& visitor) : visitor_(visitor) {}
+    bool stopRequested = false;
 
-    void startElement(std::string_view local, const xml::Attributes& a) override {
+    template <class Attributes>
+    void startElement(std::string_view local, const Attributes& a) {
         if (!inData_) {
             inData_ = local == "sheetData";
             return;
@@ -58,7 +62,7 @@ public:
         }
     }
 
-    void endElement(std::string_view local) override {
+    void endElement(std::string_view local) {
         if (!inData_) return;
         if (local == "sheetData") {
             inData_ = false;
@@ -75,7 +79,7 @@ public:
         }
     }
 
-    void characters(std::string_view text) override {
+    void characters(std::string_view text) {
         switch (capture_) {
             case Capture::Value: appendBounded(value_, text); break;
             case Capture::Formula: appendBounded(formula_, text); break;
@@ -166,7 +170,13 @@ private:
 
 Result<void> scanSheetCells(xml::SaxParser& parser, const PartSource& part, CellVisitor& visitor) {
     SheetHandler handler(visitor);
-    return part.parse(parser, kMaxLargePart, handler);
+    return scanPart(parser, part, kMaxLargePart, handler);
+}
+
+Result<void> scanSheetCellsSax(xml::SaxParser& parser, const PartSource& part, CellVisitor& visitor) {
+    SheetHandler handler(visitor);
+    SaxAdapter<SheetHandler> adapter(handler);
+    return part.parse(parser, kMaxLargePart, adapter);
 }
 
 }  // namespace veskaro::automation::ooxml
