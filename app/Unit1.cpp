@@ -77,9 +77,6 @@ TForm1::TForm1(const QStringList& arguments, Prompts* prompts, veskaro::worker::
     connect(ui->smUninstall, &QAction::triggered, this, &TForm1::smUninstallClick);
     connect(ui->smVerioninformation, &QAction::triggered, this, &TForm1::smVerioninformationClick);
     connect(ui->popMnu1_toclipbrd, &QAction::triggered, this, &TForm1::popMnu1_toclipbrdClick);
-    connect(ui->chkText, &QAction::toggled, this, [this](bool on) { optionText_ = on; });
-    connect(ui->chkSheetname, &QAction::toggled, this, [this](bool on) { optionSheetname_ = on; });
-    connect(ui->chkFilename, &QAction::toggled, this, [this](bool on) { optionFilename_ = on; });
     connect(ui->ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popupMenu1_->popup(ui->ListView1->viewport()->mapToGlobal(at)); });
 
@@ -102,18 +99,9 @@ TForm1::~TForm1() {
 
 void TForm1::stopWorker() {
     if (!worker) return;
-    // From here on the worker hands nothing more to this thread. A call it handed
-    // over just before may still wait in the queue: dropping it releases the worker
-    // (serving it instead would need the event loop, which may be this very call's
-    // caller and not run again).
-    stopping_ = true;
+    // The worker never waits for this thread, so it ends at its next step.
     worker->Terminate();
-    while (worker->IsRunning()) {
-        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-        QThread::msleep(2);
-    }
     worker->WaitFor();
-    stopping_ = false;
 }
 
 void TForm1::FormCreate(const QStringList& arguments) {
@@ -262,6 +250,7 @@ void TForm1::reapWorker() {
         worker->WaitFor();
         worker.reset();
     }
+    feed_.reset();
     if (progress) {
         progress->close();
         delete progress;

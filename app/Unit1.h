@@ -12,7 +12,7 @@
 
 #include "app/prompts.h"
 #include "app/settings_store.h"
-#include "worker/search_host.h"
+#include "app/search_feed.h"
 #include "worker/worker_thread.h"
 
 namespace Ui {
@@ -32,7 +32,7 @@ extern bool uninstalled;
 extern std::array<int, 6> sortDirection;
 extern int lastSortColumn;
 
-class TForm1 : public QMainWindow, public veskaro::worker::SearchHost {
+class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // `arguments` are the command-line arguments after the program name. Tests hand
@@ -62,32 +62,15 @@ public:
     QAction* N4() const { return n4_; }
     QAction* N5() const { return n5_; }
 
-    // --- SearchHost: every call comes from the worker thread.
-    int targetCount() override { return static_cast<int>(memoList.size()); }
-    std::string target(int index) override { return memoList.at(static_cast<std::size_t>(index)); }
-    int keywordCount() override { return static_cast<int>(searchWords.size()); }
-    std::string keyword(int index) override { return searchWords.at(static_cast<std::size_t>(index)); }
-    bool chkText() override { return optionText_.load(); }
-    bool chkSheetname() override { return optionSheetname_.load(); }
-    bool chkFilename() override { return optionFilename_.load(); }
-    double excelVersionValue() override { return excelVersion; }
-    std::string keywordBoxText() override;
-    void setBookLabel(const std::string& text) override;
-    void setDirLabel(const std::string& text) override;
-    void setSheetLabel(const std::string& text) override;
-    void updateProgress(int percent) override;
-    void clearLog() override;
-    void appendLog(const std::string& line) override;
-    veskaro::automation::TADOConnection& connection() override { return ADOConnection1; }
-    int listRowCount() override;
-    void addRow(const std::string& caption, const std::array<std::string, 5>& subItems) override;
-    void reserveRows(int) override {}
-    void fitColumns() override;
-    void refreshList() override;
-    void attachPopupMenu() override;
-    void enableSearchPanel() override;
-    void logWrite(const std::string& line) override { LogWrite(QString::fromStdString(line)); }
-    std::vector<veskaro::worker::TsearchResult>& searchResults() override { return ::searchResults; }
+    // --- What a run shows, on this window's thread (handed over by SearchFeed).
+    unsigned currentRun() const { return run_; }
+    void showProgressLabel(veskaro::worker::ProgressLabel which, const std::string& text);
+    void showProgress(int percent);
+    void clearLog();
+    void appendLog(const std::string& line);
+    // Records one result: an entry of searchResults and a row at the end of the list.
+    void AddResultRow(const veskaro::worker::TsearchResult& result);
+    void runFinished(const veskaro::worker::RunSummary& summary);
 
 public slots:
     void btnFileselectClick();
@@ -124,15 +107,16 @@ private:
     void stopWorker();
     void shareColumnWidths();
 
-    // Runs `f` on the window's thread and waits for it.
-    template <class F>
-    void onUi(F&& f);
+    veskaro::worker::SearchRequest buildRequest() const;
+    void fitColumns();
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<Prompts> ownPrompts_;
     Prompts* prompts_;
     veskaro::worker::ApplicationFactory createApplication_;
-    veskaro::automation::TADOConnection ADOConnection1;
+    // The sink of the running search; it outlives the worker that writes to it.
+    std::unique_ptr<SearchFeed> feed_;
+    unsigned run_ = 0;
     TAboutBox* aboutBox_ = nullptr;
     QTimer* timer1_ = nullptr;
     QMenu* popupMenu1_ = nullptr;
@@ -143,7 +127,4 @@ private:
     std::pair<const QEvent*, unsigned> lastKeyPress_{nullptr, 0};
     unsigned keyReleases_ = 0;
     bool closing_ = false;
-    std::atomic<bool> stopping_{false};
-    // The option marks as the worker reads them, kept in step with the menu items.
-    std::atomic<bool> optionText_{true}, optionSheetname_{false}, optionFilename_{false};
 };

@@ -88,8 +88,21 @@ void TForm1::btnSearchClick() {
     progress->setWindowTitle(progressCaption);
     progress->Show();
 
-    worker = std::make_unique<veskaro::worker::TWorkerThread>(true, *this, createApplication_);
+    feed_ = std::make_unique<SearchFeed>(*this, ++run_);
+    worker = std::make_unique<veskaro::worker::TWorkerThread>(true, buildRequest(), *feed_, createApplication_);
     worker->Start();
+}
+
+veskaro::worker::SearchRequest TForm1::buildRequest() const {
+    veskaro::worker::SearchRequest request;
+    request.memoList = memoList;
+    request.searchWords = searchWords;
+    request.keywordBoxText = ui->edtSearchword->text().toStdString();
+    request.chkText = ui->chkText->isChecked();
+    request.chkSheetname = ui->chkSheetname->isChecked();
+    request.chkFilename = ui->chkFilename->isChecked();
+    request.excelVersion = excelVersion;
+    return request;
 }
 
 void TForm1::CancelSearch(TProgressForm*) {

@@ -3,8 +3,9 @@
 //   veskaro_bench [--benchmark_... flags] [--keywords="quetzal 請求書"] BOOK...
 //
 // For every BOOK: "open/<name>" opens it and reads its sheet list; "search/<name>"
-// does what the search does per workbook: open, every keyword against the cells of
-// every sheet (shapes for the keywords the cells miss), close. The corpus of the
+// is the search's own examination of the workbook (text and sheet names): probe,
+// open, every keyword against the cells of every sheet (shapes for the keywords the
+// cells miss), close. The corpus of the
 // speed benchmark (bench/README.md) has books of every size: a medium one is
 // out/bench-corpus/projects/beta/data/medium_0042.xlsx and the like.
 #include <benchmark/benchmark.h>
@@ -19,12 +20,16 @@
 #include <vector>
 
 #include "automation/excel/application.h"
+#include "worker/book_examination.h"
 
 namespace {
 
 using veskaro::automation::Application;
 using veskaro::automation::Workbook;
-using veskaro::automation::Worksheet;
+using veskaro::worker::BookOutcome;
+using veskaro::worker::ExamineBook;
+using veskaro::worker::Examiner;
+using veskaro::worker::SearchRequest;
 
 std::vector<std::string> splitBlanks(std::string_view text) {
     std::vector<std::string> words;
@@ -35,36 +40,6 @@ std::vector<std::string> splitBlanks(std::string_view text) {
         at = end + 1;
     }
     return words;
-}
-
-bool shapesHold(Application& app, Worksheet& sheet, const std::string& keyword) {
-    auto& shapes = sheet.shapes();
-    for (int k = 1; k <= shapes.count(); ++k) {
-        const auto& entry = shapes.item(k)->entry();
-        if (entry.hasTextFrame && app.folder().contains(entry.text, keyword)) return true;
-    }
-    return false;
-}
-
-// The sheets where every keyword hits, the rule of the search without sheet names.
-int hitSheets(Application& app, Workbook& book, const std::vector<std::string>& keywords) {
-    int hits = 0;
-    auto& sheets = book.sheets();
-    for (int i = 1; i <= sheets.count(); ++i) {
-        Worksheet& sheet = sheets.item(i);
-        std::size_t found = 0;
-        for (const std::string& keyword : keywords) {
-            bool inCells = false;
-            try {
-                inCells = sheet.cells().find(keyword).has_value();
-            } catch (const veskaro::automation::EOleSysError&) {
-                // chart sheets and unreadable cells: only shapes can hold it
-            }
-            if (inCells || shapesHold(app, sheet, keyword)) ++found;
-        }
-        if (found > 0 && found == keywords.size()) ++hits;
-    }
-    return hits;
 }
 
 void setBytes(benchmark::State& state, const std::string& path) {
@@ -83,17 +58,23 @@ void openOnly(benchmark::State& state, const std::string& path) {
     setBytes(state, path);
 }
 
-void openAndSearch(benchmark::State& state, const std::string& path, const std::vector<std::string>& keywords) {
+// The search's own examination of one workbook: probe, open, every sheet's name,
+// cells and shapes, close.
+void examine(benchmark::State& state, const std::string& path, const std::vector<std::string>& keywords) {
+    SearchRequest request;
+    request.searchWords = keywords;
+    request.chkText = true;
+    request.chkSheetname = true;
     auto app = Application::Create();
     app->setFindHints(keywords);
-    int hits = 0;
+    Examiner examiner(std::move(app));
+    std::size_t hits = 0;
     for (auto _ : state) {
-        Workbook& book = app->WorkBooks().Open(path);
-        hits = hitSheets(*app, book, keywords);
+        const BookOutcome outcome = ExamineBook(request, path, examiner);
+        hits = outcome.hits.size();
         benchmark::DoNotOptimize(hits);
-        book.Close();
     }
-    state.counters["hit_sheets"] = hits;
+    state.counters["hit_sheets"] = static_cast<double>(hits);
     setBytes(state, path);
 }
 
@@ -128,7 +109,7 @@ int main(int argc, char** argv) {
         }
         const std::string name = std::filesystem::path(path).filename().string();
         benchmark::RegisterBenchmark(("open/" + name).c_str(), openOnly, path)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("search/" + name).c_str(), openAndSearch, path, keywords)
+        benchmark::RegisterBenchmark(("search/" + name).c_str(), examine, path, keywords)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();

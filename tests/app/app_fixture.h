@@ -40,8 +40,11 @@ bool writeTextBoxBook(const QString& path, const QString& sheet, const QString& 
 bool writeManyBooks(const QString& folder, int count, const QString& text);
 
 inline Ui::TForm1& ui(const TForm1& form) { return *form.form(); }
-// True once no search runs (none started, or the last one has ended).
-inline bool idle(const TForm1& form) { return !form.worker || !form.worker->IsRunning(); }
+// True once no search runs (none started, or the last one has ended and the window
+// has shown all it told: the search panel is enabled again as the run's last step).
+inline bool idle(const TForm1& form) {
+    return (!form.worker || !form.worker->IsRunning()) && ui(form).pnlSearchContainer->isEnabled();
+}
 // Sets the target memo and the keyword and gives the search command.
 void search(TForm1& form, const QString& targets, const QString& keywords);
 QStringList rowTexts(const TForm1& form, int row);

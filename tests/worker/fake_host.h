@@ -1,13 +1,14 @@
 #pragma once
-// A host that records everything the search tells it, for tests.
+// A search's request and a sink that records everything the run tells it, for tests.
 #include <array>
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "worker/search_host.h"
+#include "rules/result_text.h"
+#include "worker/search_request.h"
+#include "worker/search_sink.h"
 
 namespace veskaro::testhost {
 
@@ -18,53 +19,66 @@ struct Row {
     const std::string& hitwords() const { return sub[4]; }
 };
 
-class FakeHost : public worker::SearchHost {
+class FakeHost : public worker::SearchSink {
 public:
+    // The request.
     std::vector<std::string> targets, words;
     bool text = true, sheetNames = false, fileNames = false;
     double version = 16.0;
     std::string keywordBox;
+    int jobs = 1;
 
+    // What the run told.
     std::vector<Row> rows;
     std::vector<std::string> log, traces, bookLabels, dirLabels, sheetLabels;
-    std::vector<int> progress;
-    int logClears = 0, reserved = -1;
-    bool fitted = false, refreshed = false, popup = false, panelEnabled = false;
+    std::vector<int> percents;
+    int logClears = 0, finishedCount = 0;
+    worker::RunSummary summary;
     std::vector<worker::TsearchResult> results;
-    automation::TADOConnection probe;
     std::function<void(const Row&)> onRow;  // e.g. to cancel after a row
+    bool stopAfterRow = false;              // the sink's own way to stop
 
-    int targetCount() override { return static_cast<int>(targets.size()); }
-    std::string target(int i) override { return targets.at(static_cast<std::size_t>(i)); }
-    int keywordCount() override { return static_cast<int>(words.size()); }
-    std::string keyword(int i) override { return words.at(static_cast<std::size_t>(i)); }
-    bool chkText() override { return text; }
-    bool chkSheetname() override { return sheetNames; }
-    bool chkFilename() override { return fileNames; }
-    double excelVersionValue() override { return version; }
-    std::string keywordBoxText() override { return keywordBox; }
-    void setBookLabel(const std::string& t) override { bookLabels.push_back(t); }
-    void setDirLabel(const std::string& t) override { dirLabels.push_back(t); }
-    void setSheetLabel(const std::string& t) override { sheetLabels.push_back(t); }
-    void updateProgress(int p) override { progress.push_back(p); }
-    void clearLog() override {
+    worker::SearchRequest request() const {
+        worker::SearchRequest r;
+        r.memoList = targets;
+        r.searchWords = words;
+        r.keywordBoxText = keywordBox;
+        r.chkText = text;
+        r.chkSheetname = sheetNames;
+        r.chkFilename = fileNames;
+        r.excelVersion = version;
+        r.jobs = jobs;
+        return r;
+    }
+
+    void begin() override {
         ++logClears;
         log.clear();
     }
-    void appendLog(const std::string& line) override { log.push_back(line); }
-    automation::TADOConnection& connection() override { return probe; }
-    int listRowCount() override { return static_cast<int>(rows.size()); }
-    void addRow(const std::string& caption, const std::array<std::string, 5>& sub) override {
-        rows.push_back({caption, sub});
-        if (onRow) onRow(rows.back());
+    void label(worker::ProgressLabel which, const std::string& t) override {
+        std::lock_guard lock(labelMutex_);
+        (which == worker::ProgressLabel::Book  ? bookLabels
+         : which == worker::ProgressLabel::Dir ? dirLabels
+                                               : sheetLabels)
+            .push_back(t);
     }
-    void reserveRows(int n) override { reserved = n; }
-    void fitColumns() override { fitted = true; }
-    void refreshList() override { refreshed = true; }
-    void attachPopupMenu() override { popup = true; }
-    void enableSearchPanel() override { panelEnabled = true; }
-    void logWrite(const std::string& line) override { traces.push_back(line); }
-    std::vector<worker::TsearchResult>& searchResults() override { return results; }
+    void progress(int p) override { percents.push_back(p); }
+    void openError(const std::string& line) override { log.push_back(line); }
+    bool result(const worker::TsearchResult& r) override {
+        results.push_back(r);
+        rows.push_back({r.book, {r.sheet + " ", rules::SizeText(r.size), r.update, r.path, r.hitwords}});
+        if (onRow) onRow(rows.back());
+        return !stopAfterRow;
+    }
+    bool tracing() const override { return true; }
+    void trace(const std::string& line) override { traces.push_back(line); }
+    void finished(const worker::RunSummary& s) override {
+        ++finishedCount;
+        summary = s;
+    }
+
+    bool popup() const { return finishedCount == 1 && summary.results > 0; }
+    bool panelEnabled() const { return finishedCount == 1; }
 
     // Sheet and label of every row, "sheet|label", in the order recorded.
     std::vector<std::string> hits() const {
@@ -72,6 +86,9 @@ public:
         for (const auto& r : rows) out.push_back(r.caption + "|" + r.sheet() + "|" + r.hitwords());
         return out;
     }
+
+private:
+    std::mutex labelMutex_;
 };
 
 }  // namespace veskaro::testhost

@@ -15,7 +15,7 @@ using Hits = std::vector<std::string>;
 namespace {
 
 void run(FakeHost& host, worker::ApplicationFactory factory = {}) {
-    worker::TWorkerThread worker(true, host, std::move(factory));
+    worker::TWorkerThread worker(true, host.request(), host, std::move(factory));
     worker.Start();
     worker.WaitFor();
     EXPECT_FALSE(worker.IsRunning());
@@ -62,8 +62,8 @@ TEST_F(HitRules, EveryKeywordOnOneSheetInCellsOrShapes) {
     EXPECT_EQ(host.hits(), (Hits{"report.xlsx|abc-list |abc [def] ", "report.xlsx|Both |abc def ",
                                  "report.xlsx|Rich |abc def "}));
     EXPECT_TRUE(host.log.empty());
-    EXPECT_TRUE(host.popup && host.fitted && host.panelEnabled);
-    EXPECT_EQ(host.reserved, 3);
+    EXPECT_TRUE(host.popup() && host.panelEnabled());
+    EXPECT_EQ(host.summary.results, 3);
 }
 
 TEST_F(HitRules, SheetNamesAloneGiveSheetPieces) {
@@ -101,7 +101,7 @@ TEST_F(HitRules, KeywordsOnDifferentSheetsAreNoHit) {
     host.words = {"cdef", "ABC corp"};
     run(host);
     EXPECT_TRUE(host.rows.empty());
-    EXPECT_FALSE(host.popup);
+    EXPECT_FALSE(host.popup());
 }
 
 TEST_F(HitRules, ChartSheetIsSearchedByNameAndShapes) {

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void run(FakeHost& host, worker::ApplicationFactory factory = {}) {
-    worker::TWorkerThread worker(true, host, std::move(factory));
+    worker::TWorkerThread worker(true, host.request(), host, std::move(factory));
     worker.Start();
     worker.WaitFor();
 }
@@ -53,7 +53,7 @@ TEST(RunFlow, WalkEntersRealFoldersInNameOrderAndTestsExtensionsInAnyCase) {
     host.words = {"hit"};
     run(host);
     EXPECT_EQ(host.hits(), (Hits{"UPPER.XLSX|S |hit ", "b.xlsx|S |hit "}));
-    EXPECT_EQ(host.progress, (std::vector<int>{50, 100}));
+    EXPECT_EQ(host.percents, (std::vector<int>{50, 100}));
     EXPECT_TRUE(hasTrace(host, "] Files Count = 2"));
 }
 
@@ -68,7 +68,7 @@ TEST(RunFlow, NamedTargetsAreExaminedInOrderAndTwiceWhenNamedTwice) {
     EXPECT_EQ(host.hits(), (Hits{"a.xlsx|S |hit ", "a.xlsx|S |hit "}));
     EXPECT_TRUE(host.log.empty());  // a missing named workbook is skipped silently
     EXPECT_TRUE(hasTrace(host, a.string() + " serching .. 2/3"));  // the index counts targets from 0
-    EXPECT_EQ(host.progress.back(), 100);
+    EXPECT_EQ(host.percents.back(), 100);
 }
 
 TEST(RunFlow, UnreadableWorkbooksAreListedAsOpenErrors) {
@@ -126,15 +126,15 @@ TEST(RunFlow, CancelKeepsTheRowsFoundSoFar) {
     FakeHost host;
     host.targets = {(dir.path() / "f").string()};
     host.words = {"hit"};
-    worker::TWorkerThread worker(true, host);
+    worker::TWorkerThread worker(true, host.request(), host);
     host.onRow = [&](const testhost::Row&) {
         if (host.rows.size() == 2) worker.Terminate();
     };
     worker.Start();
     worker.WaitFor();
     EXPECT_EQ(host.rows.size(), 2u);
-    EXPECT_TRUE(host.popup);
-    EXPECT_TRUE(host.panelEnabled);
+    EXPECT_TRUE(host.popup());
+    EXPECT_TRUE(host.panelEnabled());
     EXPECT_TRUE(hasTrace(host, "] > Excel Quit"));
     EXPECT_TRUE(hasTrace(host, "] > Process End"));
 }
@@ -145,7 +145,7 @@ TEST(RunFlow, CancelWhileCountingStillStartsAndEndsTheEngine) {
     FakeHost host;
     host.targets = {dir.path().string()};
     host.words = {"hit"};
-    worker::TWorkerThread worker(true, host);
+    worker::TWorkerThread worker(true, host.request(), host);
     worker.Terminate();
     worker.Start();
     worker.WaitFor();
@@ -166,7 +166,7 @@ TEST(RunFlow, MissingEngineEndsQuietlyAfterCounting) {
     });
     EXPECT_TRUE(host.rows.empty());
     EXPECT_TRUE(host.log.empty());
-    EXPECT_TRUE(host.panelEnabled);
+    EXPECT_TRUE(host.panelEnabled());
     EXPECT_TRUE(hasTrace(host, "] > Excel Start Error"));
     EXPECT_TRUE(hasTrace(host, "] Files Count = 1"));
 }
@@ -176,7 +176,7 @@ TEST(RunFlow, EmptyTargetListStartsAndEndsTheEngine) {
     host.words = {"hit"};
     run(host);
     EXPECT_TRUE(host.rows.empty());
-    EXPECT_FALSE(host.popup);
+    EXPECT_FALSE(host.popup());
     EXPECT_EQ(host.logClears, 1);
     EXPECT_TRUE(hasTrace(host, "] form1.memoList.Count = 0"));
     EXPECT_TRUE(hasTrace(host, "] > Excel Start Complete"));
@@ -189,7 +189,7 @@ TEST(RunFlow, UnexpectedFailureStillRunsTheEndSteps) {
     host.targets = {dir.file("a.xlsx").string()};
     host.words = {"hit"};
     run(host, []() -> std::unique_ptr<automation::Application> { throw std::runtime_error("not an OLE error"); });
-    EXPECT_TRUE(host.panelEnabled);
+    EXPECT_TRUE(host.panelEnabled());
     EXPECT_TRUE(hasTrace(host, "] > Process End"));
 }
 

@@ -1,0 +1,75 @@
+#include "app/search_feed.h"
+
+#include <QMetaObject>
+
+#include "app/Unit1.h"
+
+using veskaro::worker::ProgressLabel;
+using veskaro::worker::RunSummary;
+using veskaro::worker::TsearchResult;
+
+SearchFeed::SearchFeed(TForm1& form, unsigned run) : channel_(std::make_shared<Channel>()) {
+    channel_->form = &form;
+    channel_->run = run;
+}
+
+void SearchFeed::push(std::function<void(TForm1&)> op) {
+    bool post = false;
+    {
+        std::lock_guard lock(channel_->mutex);
+        if (op) channel_->ops.push_back(std::move(op));
+        post = !channel_->handOverPosted;
+        channel_->handOverPosted = true;
+    }
+    if (!post) return;
+    // The channel, not the feed, travels with the event: the feed may be gone when
+    // it is served. With the window gone, Qt drops the event.
+    TForm1* form = channel_->form.data();
+    if (!form) return;
+    QMetaObject::invokeMethod(form, [channel = channel_] { handOver(channel); }, Qt::QueuedConnection);
+}
+
+void SearchFeed::handOver(const std::shared_ptr<Channel>& channel) {
+    std::vector<std::function<void(TForm1&)>> ops;
+    std::array<std::optional<std::string>, 3> labels;
+    {
+        std::lock_guard lock(channel->mutex);
+        ops.swap(channel->ops);
+        labels.swap(channel->labels);
+        channel->handOverPosted = false;
+    }
+    TForm1* form = channel->form.data();
+    if (!form || form->currentRun() != channel->run) return;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (labels[i]) form->showProgressLabel(static_cast<ProgressLabel>(i), *labels[i]);
+    for (auto& op : ops) op(*form);
+}
+
+void SearchFeed::begin() {
+    push([](TForm1& form) { form.clearLog(); });
+}
+
+void SearchFeed::label(ProgressLabel which, const std::string& text) {
+    {
+        std::lock_guard lock(channel_->mutex);
+        channel_->labels[static_cast<std::size_t>(which)] = text;
+    }
+    push({});
+}
+
+void SearchFeed::progress(int percent) {
+    push([percent](TForm1& form) { form.showProgress(percent); });
+}
+
+void SearchFeed::openError(const std::string& line) {
+    push([line](TForm1& form) { form.appendLog(line); });
+}
+
+bool SearchFeed::result(const TsearchResult& result) {
+    push([result](TForm1& form) { form.AddResultRow(result); });
+    return true;
+}
+
+void SearchFeed::finished(const RunSummary& summary) {
+    push([summary](TForm1& form) { form.runFinished(summary); });
+}

@@ -1,0 +1,45 @@
+#pragma once
+// What a search run tells the main window, carried to the window's thread without
+// making the run wait: results and lines are queued in order and handed over in
+// batches, progress labels only as their latest text. A feed belongs to one run;
+// what arrives after the window has moved on to another run is ignored.
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "worker/search_sink.h"
+
+class TForm1;
+
+class SearchFeed : public veskaro::worker::SearchSink {
+public:
+    SearchFeed(TForm1& form, unsigned run);
+
+    void begin() override;
+    void label(veskaro::worker::ProgressLabel which, const std::string& text) override;
+    void progress(int percent) override;
+    void openError(const std::string& line) override;
+    bool result(const veskaro::worker::TsearchResult& result) override;
+    void finished(const veskaro::worker::RunSummary& summary) override;
+
+private:
+    struct Channel {
+        QPointer<TForm1> form;
+        unsigned run = 0;
+        std::mutex mutex;
+        std::vector<std::function<void(TForm1&)>> ops;
+        std::array<std::optional<std::string>, 3> labels;
+        bool handOverPosted = false;
+    };
+    // Queues `op` (none: only labels changed) and posts one hand-over unless one
+    // is already on its way.
+    void push(std::function<void(TForm1&)> op);
+    static void handOver(const std::shared_ptr<Channel>& channel);
+
+    std::shared_ptr<Channel> channel_;
+};
