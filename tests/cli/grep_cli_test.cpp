@@ -110,7 +110,12 @@ TEST_F(GrepCli, ExitStatusAndRefusals) {
         EXPECT_EQ(o.err, c.err) << c.args[0];
         EXPECT_EQ(o.out, "");
     }
-    EXPECT_EQ(grep({"--bogus", "x", books()}).status, 2);
+    for (const std::vector<std::string> bad : {std::vector<std::string>{"--bogus", "x", books()},
+                                               {"-j", "0", "x", books()},
+                                               {"--jobs", "many", "x", books()},
+                                               {"-j"},
+                                               {"--jobs=99999", "x", books()}})
+        EXPECT_EQ(grep(bad).status, 2) << bad[0];
     EXPECT_EQ(grep({}).status, 2);
     const Outcome help = grep({"--help"});
     EXPECT_EQ(help.status, 0);
@@ -134,4 +139,21 @@ TEST_F(GrepCli, InterruptStopsTheRunAndKeepsItsRows) {
     EXPECT_EQ(o.status, 0);
     EXPECT_GE(lines(o.out), 1);
     EXPECT_LT(lines(o.out), 400);
+}
+
+TEST_F(GrepCli, AnyNumberOfJobsGivesTheSameRowsInTheSameOrder) {
+    for (int i = 0; i < 12; ++i)
+        fs::copy_file(dir.path() / "books/invoice.xlsx", dir.file("books/sub" + std::to_string(i % 3) + "/b" + std::to_string(i) + ".xlsx"));
+    const Outcome one = grep({"-j", "1", "--sheet-names", "total", books()});
+    ASSERT_EQ(one.status, 0);
+    ASSERT_EQ(lines(one.out), 13);
+    for (const std::vector<std::string> jobs : {std::vector<std::string>{"-j3"}, {"--jobs", "8"}, {"--jobs=2"}, {}}) {
+        std::vector<std::string> args = jobs;
+        args.insert(args.end(), {"--sheet-names", "total", books()});
+        const Outcome many = grep(args);
+        EXPECT_EQ(many.out, one.out) << (jobs.empty() ? "default" : jobs[0]);
+        EXPECT_EQ(many.err, one.err);
+    }
+    // After "--" a keyword may look like the option.
+    EXPECT_EQ(grep({"--", "-j", books()}).status, 1);
 }
