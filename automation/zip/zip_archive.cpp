@@ -1,5 +1,6 @@
 #include "automation/zip/zip_archive.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -10,6 +11,27 @@ namespace veskaro::automation::zip {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+
+// Per thread, kept between members and archives: most members are small, and
+// allocating fresh pages for each would cost more than inflating them.
+struct WholeBuffers {
+    std::unique_ptr<char[]> in, out;
+    std::size_t inSize = 0, outSize = 0;
+    libdeflate_decompressor* inflater = nullptr;
+    bool busy = false;  // a sink reading another member on the same thread streams it
+    ~WholeBuffers() {
+        if (inflater) libdeflate_free_decompressor(inflater);
+    }
+    static char* ensure(std::unique_ptr<char[]>& buffer, std::size_t& size, std::size_t need) {
+        if (size < need) {
+            buffer.reset();
+            buffer.reset(new char[need]);
+            size = need;
+        }
+        return buffer.get();
+    }
+};
+thread_local WholeBuffers wholeBuffers;
 
 std::string zipErrorText(zip_error_t* error) {
     const char* s = zip_error_strerror(error);
@@ -93,6 +115,10 @@ Result<ZipArchive> ZipArchive::adopt(::zip* z, ZipLimits limits, std::uint64_t a
         e.name = st.name;
         e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         e.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        e.deflated = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
+                     (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method == ZIP_EM_NONE &&
+                     (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE);
+        e.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
         // The first of two members that differ only in case wins, as it would in a lookup by name.
         archive.byName_.emplace(normalise(e.name), archive.entries_.size());
         archive.entries_.push_back(std::move(e));
@@ -116,11 +142,41 @@ Result<void> ZipArchive::checkBomb(const Entry& entry) const {
     return {};
 }
 
+bool ZipArchive::readWhole(const Entry& entry, const std::function<bool(std::string_view)>& sink) const {
+    WholeBuffers& w = wholeBuffers;
+    // Compressors grow incompressible data by a few bytes per block at most; more
+    // compressed bytes than that are left to the streamed read rather than held.
+    const std::uint64_t plausible = entry.size + entry.size / 1024 + 1024;
+    if (!entry.deflated || entry.size == 0 || entry.size > limits_.wholeMember || entry.compressedSize > plausible ||
+        entry.compressedSize > archiveSize_ || inflatedTotal_ + entry.size > totalBudget_ || w.busy)
+        return false;
+    if (!w.inflater && !(w.inflater = libdeflate_alloc_decompressor())) return false;
+    const auto inSize = static_cast<std::size_t>(entry.compressedSize);
+    const auto outSize = static_cast<std::size_t>(entry.size);
+    char* in = WholeBuffers::ensure(w.in, w.inSize, inSize + 1);
+    char* out = WholeBuffers::ensure(w.out, w.outSize, outSize);
+    zip_file_t* file = zip_fopen_index(zip_.get(), entry.index, ZIP_FL_COMPRESSED);
+    if (!file) return false;
+    const zip_int64_t got = zip_fread(file, in, inSize);
+    zip_fclose(file);
+    if (got != static_cast<zip_int64_t>(inSize)) return false;
+    std::size_t produced = 0;
+    if (libdeflate_deflate_decompress(w.inflater, in, inSize, out, outSize, &produced) != LIBDEFLATE_SUCCESS ||
+        produced != outSize || libdeflate_crc32(0, out, outSize) != entry.crc)
+        return false;
+    inflatedTotal_ += entry.size;
+    w.busy = true;
+    sink(std::string_view(out, outSize));
+    w.busy = false;
+    return true;
+}
+
 Result<void> ZipArchive::read(const Entry& entry, std::uint64_t maxBytes,
                               const std::function<bool(std::string_view)>& sink) const {
     if (entry.size > maxBytes)
         return readError(entry.name, 0, "a part of at most " + std::to_string(maxBytes) + " bytes");
     if (auto bomb = checkBomb(entry); !bomb) return bomb;
+    if (readWhole(entry, sink)) return {};
     zip_file_t* file = zip_fopen_index(zip_.get(), entry.index, 0);
     if (!file) return readError(entry.name, 0, "a readable member (" + zipErrorText(zip_get_error(zip_.get())) + ")");
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);

@@ -27,6 +27,10 @@ struct ZipLimits {
     // the package's size if that is more: many sheets related to one small but
     // highly compressed part would otherwise add up without end.
     std::uint64_t totalFloor = 1ull << 30;
+    // Members up to this size are inflated in one piece (with libdeflate, about twice
+    // as fast as streaming through zlib); larger ones (the sheets of the biggest
+    // workbooks) stream, so each reading thread holds at most this much plus its input.
+    std::uint64_t wholeMember = 16u << 20;
 };
 
 struct Entry {
@@ -34,6 +38,10 @@ struct Entry {
     std::string name;  // as stored
     std::uint64_t size = 0;
     std::uint64_t compressedSize = 0;
+    // Whether the member is plain deflate (not encrypted) with a known CRC, so it can
+    // be inflated in one piece.
+    bool deflated = false;
+    std::uint32_t crc = 0;
 };
 
 class ZipArchive {
@@ -50,8 +58,9 @@ public:
     const Entry* find(std::string_view partName) const;
     const std::vector<Entry>& entries() const { return entries_; }
 
-    // Streams the inflated member to `sink` in chunks (one read at a time per archive:
-    // the chunk buffer is shared); `sink` returns false to stop
+    // Streams the inflated member to `sink` in chunks, a member of up to a few MiB in
+    // one (one read at a time per archive: the chunk buffer is shared, and per thread
+    // for whole members); `sink` returns false to stop
     // early (not an error). More than `maxBytes` inflated bytes is an error.
     Result<void> read(const Entry& entry, std::uint64_t maxBytes,
                       const std::function<bool(std::string_view)>& sink) const;
@@ -64,6 +73,9 @@ private:
     ZipArchive() = default;
     static Result<ZipArchive> adopt(::zip* archive, ZipLimits limits, std::uint64_t archiveSize);
     Result<void> checkBomb(const Entry& entry) const;
+    // Inflates a small deflated member in one piece; false when it must be streamed
+    // instead (the streamed read then reports whatever is wrong with it).
+    bool readWhole(const Entry& entry, const std::function<bool(std::string_view)>& sink) const;
     std::uint64_t compressedBound(const Entry& entry) const;
 
     struct Closer {

@@ -103,14 +103,64 @@ TEST(ZipArchiveRead, MaxBytesHoldsWhenTheDeclaredSizeIsTooSmall) {
     EXPECT_LE(seen, 200'000u);
 }
 
+ZipLimits streamingOnly() {
+    ZipLimits limits;
+    limits.wholeMember = 0;
+    return limits;
+}
+
 TEST(ZipArchiveRead, SinkEndsTheReadEarlyWithoutAnError) {
     const std::string bytes = raw::archive({raw::deflatedRepeat("big.xml", 'x', 1 << 20)});
-    auto archive = openRaw(bytes);
-    ASSERT_TRUE(archive.ok());
-    int chunks = 0;
-    auto status = archive->read(archive->entries().at(0), 2 << 20, [&](std::string_view) { return ++chunks < 2; });
-    EXPECT_TRUE(status.ok()) << status.error().describe();
-    EXPECT_EQ(chunks, 2);
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "inflated whole" : "streamed");
+        auto archive = openRaw(bytes, whole ? ZipLimits{} : streamingOnly());
+        ASSERT_TRUE(archive.ok());
+        int chunks = 0;
+        std::uint64_t seen = 0;
+        auto status = archive->read(archive->entries().at(0), 2 << 20, [&](std::string_view chunk) {
+            seen += chunk.size();
+            return ++chunks < 2;
+        });
+        EXPECT_TRUE(status.ok()) << status.error().describe();
+        EXPECT_EQ(chunks, whole ? 1 : 2);
+        EXPECT_LT(seen, whole ? (2u << 20) : (1u << 20));
+    }
+}
+
+// A member small enough to inflate in one piece reads exactly as when streamed,
+// whatever its headers claim: the streamed read stays the judge of damaged members.
+TEST(ZipArchiveRead, WholeAndStreamedReadsAgree) {
+    const std::string text = "<worksheet><sheetData><row r=\"1\"/></sheetData></worksheet>";
+    auto longer = raw::deflated("m.xml", text);
+    longer.size += 10;
+    auto shorter = raw::deflated("m.xml", text);
+    shorter.size -= 10;
+    auto badCrc = raw::deflated("m.xml", text);
+    badCrc.crc ^= 1;
+    auto truncated = raw::deflated("m.xml", text);
+    truncated.data.resize(truncated.data.size() / 2);
+    const std::pair<const char*, raw::RawEntry> cases[] = {
+        {"intact", raw::deflated("m.xml", text)},
+        {"stored", raw::stored("m.xml", text)},
+        {"declared size too large", longer},
+        {"declared size too small", shorter},
+        {"CRC off by one bit", badCrc},
+        {"deflate data cut in half", truncated},
+        {"a megabyte of one byte", raw::deflatedRepeat("m.xml", 'x', 1 << 20)},
+    };
+    for (const auto& [what, entry] : cases) {
+        SCOPED_TRACE(what);
+        const std::string bytes = raw::archive({entry});
+        auto whole = openRaw(bytes);
+        auto streamed = openRaw(bytes, streamingOnly());
+        ASSERT_EQ(whole.ok(), streamed.ok());
+        if (!whole.ok()) continue;
+        auto a = whole->readAll(whole->entries().at(0), 2 << 20);
+        auto b = streamed->readAll(streamed->entries().at(0), 2 << 20);
+        ASSERT_EQ(a.ok(), b.ok()) << (a.ok() ? b.error().describe() : a.error().describe());
+        if (a.ok()) EXPECT_EQ(a.value(), b.value());
+        else EXPECT_EQ(a.error().describe(), b.error().describe());
+    }
 }
 
 struct Damage {
