@@ -34,4 +34,5 @@ run() {  # TARGET SEED_DIR
 
 run fuzz_ooxml "$(seed_dir ooxml xlsx xlsm)"
 run fuzz_ooxml_parts "$(seed_dir ooxml_parts)"
+run fuzz_sheet_scanner "$(seed_dir sheet_scanner)"
 run fuzz_cfb "$(seed_dir cfb xls)"

@@ -27,6 +27,14 @@ public:
         return s;
     }
 
+    // Text in memory handed over in pieces of `piece` bytes, as a streamed member
+    // would be (tests and fuzzing reach every split of a token this way).
+    static PartSource inPieces(std::string_view name, std::string_view text, std::size_t piece) {
+        PartSource s = inMemory(name, text);
+        s.piece_ = piece == 0 ? 1 : piece;
+        return s;
+    }
+
     std::string_view name() const { return name_; }
 
     Result<void> parse(xml::SaxParser& parser, std::uint64_t maxBytes, xml::SaxHandler& handler) const {
@@ -41,7 +49,12 @@ public:
         if (archive_) return archive_->read(*entry_, maxBytes, sink);
         if (text_.size() > maxBytes)
             return readError(std::string(name_), 0, "a part of at most " + std::to_string(maxBytes) + " bytes");
-        sink(text_);
+        if (piece_ == 0) {
+            sink(text_);
+            return {};
+        }
+        for (std::size_t at = 0; at < text_.size(); at += piece_)
+            if (!sink(text_.substr(at, piece_))) break;
         return {};
     }
 
@@ -50,6 +63,7 @@ private:
     const zip::Entry* entry_ = nullptr;
     std::string_view name_;
     std::string_view text_;
+    std::size_t piece_ = 0;  // 0: all at once
 };
 
 }  // namespace veskaro::automation::ooxml

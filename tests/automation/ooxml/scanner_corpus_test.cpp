@@ -1,0 +1,87 @@
+// The sheet reader's own XML scanner reads every XML member of every package in the
+// shared corpus as the same reader on expat does: the same cells in the same order,
+// whether the member arrives whole or in odd-sized pieces. Damaged members fail both
+// ways.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "automation/ooxml/parts.h"
+#include "automation/ooxml/relationships.h"
+#include "tests/automation/cfb/corpus_files.h"
+
+namespace veskaro::automation::ooxml {
+namespace {
+
+class Record : public CellVisitor {
+public:
+    std::vector<std::string> cells;
+    bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
+        cells.push_back(std::to_string(row) + "," + std::to_string(column) + " #" + std::to_string(index));
+        return true;
+    }
+    bool text(std::uint32_t row, std::uint32_t column, std::string_view text) override {
+        cells.push_back(std::to_string(row) + "," + std::to_string(column) + " " + std::string(text));
+        return true;
+    }
+};
+
+struct Reading {
+    bool ok = false;
+    std::string error;
+    std::vector<std::string> cells;
+};
+
+template <class Scan>
+Reading readWith(Scan scan, const PartSource& part) {
+    xml::SaxParser parser;
+    Record record;
+    Reading r;
+    auto status = scan(parser, part, record);
+    r.ok = status.ok();
+    if (!r.ok) r.error = status.error().describe();
+    r.cells = std::move(record.cells);
+    return r;
+}
+
+bool isXmlMember(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string ext = zip::ZipArchive::normalise(name.substr(dot));
+    return ext == ".xml" || ext == ".rels" || ext == ".vml";
+}
+
+TEST(ScannerCorpus, EveryXmlMemberReadsAsOnExpat) {
+    if (!corpus::present()) GTEST_SKIP() << "no corpus at " << corpus::root();
+    int members = 0, sheetsWithCells = 0;
+    for (const auto& file : corpus::allFiles()) {
+        const auto ext = corpus::extensionOf(file);
+        if (ext != ".xlsx" && ext != ".xlsm") continue;
+        auto archive = zip::ZipArchive::openFile((corpus::root() / file).string());
+        if (!archive.ok()) continue;  // not a zip at all: no member to compare
+        for (const auto& entry : archive->entries()) {
+            if (!isXmlMember(entry.name)) continue;
+            SCOPED_TRACE(file + " : " + entry.name);
+            auto text = archive->readAll(entry, kMaxLargePart);
+            if (!text.ok()) continue;  // the zip layer refuses it the same for both
+            ++members;
+            const auto expat = readWith(scanSheetCellsSax, PartSource::inMemory(entry.name, text.value()));
+            if (!expat.cells.empty()) ++sheetsWithCells;
+            // From the package (whole or streamed by size), and in pieces that split
+            // tags, references and UTF-8 sequences.
+            for (const auto& part : {PartSource::inPackage(archive.value(), entry),
+                                     PartSource::inPieces(entry.name, text.value(), 4093),
+                                     PartSource::inPieces(entry.name, text.value(), 7)}) {
+                const auto scanner = readWith(scanSheetCells, part);
+                EXPECT_EQ(scanner.ok, expat.ok) << "expat: " << expat.error << "\nscanner: " << scanner.error;
+                if (expat.ok) EXPECT_EQ(scanner.cells, expat.cells);
+            }
+        }
+    }
+    EXPECT_GT(members, 0);
+    EXPECT_GT(sheetsWithCells, 0);
+}
+
+}  // namespace
+}  // namespace veskaro::automation::ooxml
