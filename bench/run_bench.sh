@@ -1,60 +1,62 @@
 #!/usr/bin/env bash
-# Corpus, correctness and speed of veskaro-grep against the shared benchmark kit, in
-# one go. Expects the kit beside the repository (../shared/bench) and leaves
-# everything it makes under out/ (git-ignored):
+# Speed of veskaro-grep over the shared benchmark kit's corpus, in one go: installs
+# what the bench needs, builds veskaro-grep in Release, builds the corpus unless it
+# is there, checks our hits against the planted truth, then times side by side (warm
+# cache, hyperfine medians):
+#   inflate 1 thr  the kit's pure-inflate loop (libdeflate, every member, one thread)
+#   scan 1 thr     the kit's floor: inflate + lower-case + memmem (ISA-L, one thread)
+#   ours -j 1      veskaro-grep --sheet-names with one examiner
+#   ours           veskaro-grep --sheet-names with one examiner per core (default)
+# and prints a table: time, CPU, MB/s of workbook, ratio to the inflate loop and to
+# the scan floor, peak memory. Everything it makes goes under out/ (git-ignored).
 #
-#   bench/run_bench.sh [options]
-#     --kit DIR        the benchmark kit (default: ../shared/bench beside the repo)
-#     --corpus DIR     the corpus; built with the kit's make_corpus.sh when it has no
-#                      truth (default: out/bench-corpus)
-#     --small N --medium N --large N
-#                      corpus size when it is built (the kit's defaults otherwise)
-#     --runs N         timed runs per tool (default 10, after one warm-up)
-#     --only REGEX     tools to time (default: the read, inflate and scan limits and ours)
-#     --sets LIST      file sets (default xlsx: the engine reads no .xls yet)
-#     --no-build       use $VESKARO_GREP or build-bench/ as it is
+#   bench/run_bench.sh [--runs N] [--corpus DIR] [--small N --medium N --large N] [--no-build]
 #
-# Needs what the kit's setup.sh installs: python3-xlsxwriter (corpus), hyperfine
-# (timing, CPU time), python3-openpyxl and python3-xlrd (the kit's runner looks for
-# that interpreter), libdeflate-dev libisal-dev zlib1g-dev (the limit program);
-# LibreOffice only for the .xls subset of the corpus.
 # Exit status: 0, or 3 when our hits differ from the planted truth.
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 REPO="$(cd "$HERE/.." && pwd)"
 KIT="$REPO/../shared/bench"
 CORPUS="$REPO/out/bench-corpus"
-RUNS=10; ONLY='^(limit: (cat|scan|inflate).*|OUR ENGINE)$'; SETS=xlsx; BUILD=1
-CORPUS_ARGS=()
+RUNS=10; BUILD=1; CORPUS_ARGS=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --kit) KIT="$2"; shift 2 ;;
         --corpus) CORPUS="$2"; shift 2 ;;
         --small|--medium|--large) CORPUS_ARGS+=("$1" "$2"); shift 2 ;;
         --runs) RUNS="$2"; shift 2 ;;
-        --only) ONLY="$2"; shift 2 ;;
-        --sets) SETS="$2"; shift 2 ;;
         --no-build) BUILD=0; shift ;;
-        -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
         *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
 done
-[ -x "$KIT/run.sh" ] || { echo "no benchmark kit at $KIT (--kit DIR)" >&2; exit 2; }
-KIT="$(cd "$KIT" && pwd)"
+[ -x "$KIT/make_corpus.sh" ] || { echo "no benchmark kit at $KIT (--kit DIR)" >&2; exit 2; }
 OUT="$REPO/out/bench"
 mkdir -p "$OUT"
-
 step() { printf '\n== %s\n' "$*" >&2; }
 
-if [ -z "${VESKARO_GREP:-}" ]; then
-    export VESKARO_GREP="$REPO/build-bench/cli/veskaro-grep"
-    if [ "$BUILD" = 1 ]; then
-        step "building veskaro-grep (Release, build-bench/)"
-        cmake -S "$REPO" -B "$REPO/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESKARO_TESTS=OFF >/dev/null
-        ninja -C "$REPO/build-bench" veskaro-grep >/dev/null
-    fi
+step "packages"
+"$REPO/scripts/install-deps.sh"
+need=(python3-xlsxwriter hyperfine libisal-dev libdeflate-dev zlib1g-dev time make gcc)
+missing=()
+for p in "${need[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-[ -x "$VESKARO_GREP" ] || { echo "no veskaro-grep at $VESKARO_GREP" >&2; exit 2; }
+
+GREP_BIN="${VESKARO_GREP:-$REPO/build-bench/cli/veskaro-grep}"
+if [ "$BUILD" = 1 ] && [ -z "${VESKARO_GREP:-}" ]; then
+    step "building veskaro-grep (Release, build-bench/)"
+    cmake -S "$REPO" -B "$REPO/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESKARO_TESTS=OFF \
+        -DVESKARO_GUI=OFF --log-level=WARNING
+    ninja --quiet -C "$REPO/build-bench" veskaro-grep
+fi
+[ -x "$GREP_BIN" ] || { echo "no veskaro-grep at $GREP_BIN" >&2; exit 2; }
+export VESKARO_GREP="$GREP_BIN"
 
 if [ ! -f "$CORPUS/truth_detail.tsv" ]; then
     step "building the corpus in $CORPUS"
@@ -63,29 +65,65 @@ if [ ! -f "$CORPUS/truth_detail.tsv" ]; then
 fi
 CORPUS="$(cd "$CORPUS" && pwd)"
 
-# The kit may be read-only, and its runner builds the limit program and writes
-# beside itself: it runs from a scratch copy.
-step "preparing a scratch copy of the kit in $OUT/kit"
-rm -rf "$OUT/kit"
-cp -r "$KIT" "$OUT/kit"
-chmod -R u+w "$OUT/kit"
-rm -f "$OUT/kit/limits/zipscan"
-make -s -C "$OUT/kit/limits"
+# The kit is read-only: its limit program is built from a copy.
+step "building the kit's limit program in $OUT/limits"
+rm -rf "$OUT/limits"
+cp -r "$KIT/limits" "$OUT/limits"
+chmod -R u+w "$OUT/limits"
+make -s -C "$OUT/limits"
+ZIPSCAN="$OUT/limits/zipscan"
 
 step "correctness: one run against the planted truth"
 mapfile -t KW < "$CORPUS/query.txt"
 status=0
-IFS=, read -ra SETLIST <<< "$SETS"
-for set in "${SETLIST[@]}"; do
-    case "$set" in xlsx) exts=xlsx,xlsm ;; xls) exts=xls ;; *) echo "unknown set $set" >&2; exit 2 ;; esac
-    "$HERE/engine.sh" --ext "$exts" "$CORPUS" "${KW[@]}" > "$OUT/hits-$set.tsv" 2> "$OUT/hits-$set.err"
-    printf '%s: ' "$set" >&2
-    # -v lists every missing or extra sheet on stderr
-    python3 "$KIT/compare.py" "$CORPUS" "$OUT/hits-$set.tsv" --ext "$exts" -v >&2 || status=3
-done
+"$HERE/engine.sh" --ext xlsx,xlsm "$CORPUS" "${KW[@]}" > "$OUT/hits.tsv" 2> "$OUT/hits.err"
+python3 "$KIT/compare.py" "$CORPUS" "$OUT/hits.tsv" --ext xlsx,xlsm --scope full -v >&2 || status=3
 
-step "timing ($RUNS runs each, warm cache; the machine may be shared: read the cpu column)"
-"$OUT/kit/run.sh" "$CORPUS" --sets "$SETS" --runs "$RUNS" --only "$ONLY" \
-    --engine "$HERE/engine.sh" --out "$OUT/run" 2> "$OUT/run.log" || status=$?
-echo "(hyperfine output: $OUT/run.log, table: $OUT/run/results.md)" >&2
+# veskaro-grep takes the keywords as one argument; the .xlsx set only, like the limits.
+KEYWORDS="${KW[*]}"
+q() { printf '%q ' "$@"; }
+declare -A CMD
+CMD["inflate 1 thr"]="$(q "$ZIPSCAN" -m inflate -b libdeflate -j 1 --ext xlsx,xlsm "$CORPUS")"
+CMD["scan 1 thr"]="$(q "$ZIPSCAN" -m scan -b isal -j 1 --ext xlsx,xlsm "$CORPUS" "${KW[@]}")"
+CMD["ours -j 1"]="$(q "$GREP_BIN" -j 1 --sheet-names -- "$KEYWORDS" "$CORPUS")"
+CMD["ours"]="$(q "$GREP_BIN" --sheet-names -- "$KEYWORDS" "$CORPUS")"
+ORDER=("inflate 1 thr" "scan 1 thr" "ours -j 1" "ours")
+
+step "timing ($RUNS runs each after a warm-up, side by side)"
+args=()
+for name in "${ORDER[@]}"; do args+=(--command-name "$name" "${CMD[$name]}"); done
+# No shell between hyperfine and the programs: a shell's start would count in every figure.
+# veskaro-grep exits 1 when it finds nothing, which is no failure here.
+hyperfine --warmup 1 --runs "$RUNS" -N --ignore-failure --export-json "$OUT/times.json" "${args[@]}" >&2
+
+step "peak memory (one run each)"
+: > "$OUT/rss.tsv"
+for name in "${ORDER[@]}"; do
+    kb=$(/usr/bin/time -f '%M' bash -c "${CMD[$name]} > /dev/null 2>&1" 2>&1 | tail -n 1)
+    printf '%s\t%s\n' "$name" "$kb" >> "$OUT/rss.tsv"
+done
+LARGEST="$(find "$CORPUS" -name '*.xlsx' -printf '%s\t%p\n' | sort -n | tail -n 1 | cut -f2)"
+kb=$(/usr/bin/time -f '%M' "$GREP_BIN" --sheet-names -- "$KEYWORDS" "$LARGEST" 2>&1 >/dev/null | tail -n 1)
+printf 'ours, largest workbook alone\t%s\n' "$kb" >> "$OUT/rss.tsv"
+
+BYTES=$(find "$CORPUS" -type f \( -name '*.xlsx' -o -name '*.xlsm' \) -printf '%s\n' | awk '{s+=$1} END {print s+0}')
+python3 - "$OUT/times.json" "$OUT/rss.tsv" "$BYTES" <<'PY' | tee "$OUT/table.md"
+import json, sys
+times = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+rss = dict(line.rstrip("\n").split("\t") for line in open(sys.argv[2]))
+mb = int(sys.argv[3]) / 1e6
+base, floor = times["inflate 1 thr"]["median"], times["scan 1 thr"]["median"]
+print(f"corpus: {mb:.1f} MB of .xlsx/.xlsm\n")
+print("| run | median s (min-max) | cpu s | MB/s | × inflate loop | × scan floor | peak MiB |")
+print("|---|---:|---:|---:|---:|---:|---:|")
+for name, r in times.items():
+    cpu = r["user"] + r["system"]
+    peak = int(rss.get(name, "0") or 0) / 1024
+    print(f"| {name} | {r['median']:.3f} ({r['min']:.3f}-{r['max']:.3f}) | {cpu:.2f} | {mb / r['median']:.0f} "
+          f"| {r['median'] / base:.2f} | {r['median'] / floor:.2f} | {peak:.0f} |")
+largest = rss.get("ours, largest workbook alone")
+if largest:
+    print(f"\npeak memory of ours on the largest workbook alone: {int(largest) / 1024:.0f} MiB")
+PY
+echo "(hyperfine: $OUT/times.json; table: $OUT/table.md)" >&2
 exit "$status"
