@@ -19,6 +19,8 @@ inline constexpr std::size_t kMaxTextBytes = 4u << 20;
 inline constexpr std::size_t kMaxShapes = 100'000;
 
 Result<std::vector<std::string>> readSharedStrings(xml::SaxParser& parser, const PartSource& part);
+// The same on SaxParser alone: the reference the scanner is compared with.
+Result<std::vector<std::string>> readSharedStringsSax(xml::SaxParser& parser, const PartSource& part);
 Result<void> scanSheetCells(xml::SaxParser& parser, const PartSource& part, CellVisitor& visitor);
 // The same on SaxParser alone: the reference the scanner is compared with.
 Result<void> scanSheetCellsSax(xml::SaxParser& parser, const PartSource& part, CellVisitor& visitor);

@@ -1,3 +1,4 @@
+#include "automation/ooxml/fast_part.h"
 #include "automation/ooxml/parts.h"
 #include "automation/ooxml/relationships.h"
 #include "automation/ooxml/xstring.h"
@@ -7,12 +8,15 @@ namespace veskaro::automation::ooxml {
 namespace {
 
 // Rich-text runs are joined; phonetic guides (rPh) are not part of the cell's text.
-class SharedStringsHandler : public xml::SaxHandler {
+// Runs on xml::XmlScanner, or on SaxParser through SaxAdapter for UTF-16 parts.
+class SharedStringsHandler {
 public:
     explicit SharedStringsHandler(std::vector<std::string>& out) : out_(out) {}
     bool overflow = false;
+    bool stopRequested = false;
 
-    void startElement(std::string_view local, const xml::Attributes&) override {
+    template <class Attributes>
+    void startElement(std::string_view local, const Attributes&) {
         if (local == "si") {
             current_.clear();
             phonetic_ = 0;
@@ -22,7 +26,7 @@ public:
             ++phonetic_;
         }
     }
-    void endElement(std::string_view local) override {
+    void endElement(std::string_view local) {
         if (local == "t") {
             capture_ = false;
         } else if (local == "rPh") {
@@ -39,7 +43,7 @@ public:
             current_.clear();
         }
     }
-    void characters(std::string_view text) override {
+    void characters(std::string_view text) {
         if (capture_) appendBounded(current_, text);
     }
 
@@ -51,15 +55,31 @@ private:
     bool capture_ = false;
 };
 
-}  // namespace
-
-Result<std::vector<std::string>> readSharedStrings(xml::SaxParser& parser, const PartSource& part) {
+template <bool withSaxOnly>
+Result<std::vector<std::string>> readStrings(xml::SaxParser& parser, const PartSource& part) {
     std::vector<std::string> strings;
     SharedStringsHandler handler(strings);
-    if (auto status = part.parse(parser, kMaxLargePart, handler); !status) return status.error();
+    Result<void> status;
+    if constexpr (withSaxOnly) {
+        SaxAdapter<SharedStringsHandler> adapter(handler);
+        status = part.parse(parser, kMaxLargePart, adapter);
+    } else {
+        status = scanPart(parser, part, kMaxLargePart, handler);
+    }
+    if (!status) return status.error();
     if (handler.overflow)
         return readError(std::string(part.name()), 0, "at most " + std::to_string(kMaxSharedStrings) + " shared strings");
     return strings;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> readSharedStrings(xml::SaxParser& parser, const PartSource& part) {
+    return readStrings<false>(parser, part);
+}
+
+Result<std::vector<std::string>> readSharedStringsSax(xml::SaxParser& parser, const PartSource& part) {
+    return readStrings<true>(parser, part);
 }
 
 }  // namespace veskaro::automation::ooxml

@@ -289,21 +289,29 @@ private:
             const char quote = *p;
             if (quote != '"' && quote != '\'') return fail(p, "a quoted attribute value");
             const char* value = ++p;
-            const char* close = static_cast<const char*>(std::memchr(p, quote, static_cast<std::size_t>(end - p)));
-            if (!close) return false;
+            // Values are short and nearly always printable ASCII: find the quote and
+            // whether anything needs a closer look in one pass.
+            bool plain = true;
+            while (p < end && *p != quote) {
+                const auto c = static_cast<unsigned char>(*p);
+                if (c < 0x20 || c >= 0x80 || c == '&' || c == '<') plain = false;
+                ++p;
+            }
+            if (p == end) return false;
+            const char* close = p;
             ScanAttributes::Item item;
             item.name = attrName;
             item.raw = std::string_view(value, static_cast<std::size_t>(close - value));
-            bool plain = true;
-            for (const char c : item.raw)
-                if (c == '&' || c == '<' || c == '\r' || c == '\n' || c == '\t') plain = false;
             if (!plain) {
-                item.decoded = true;
-                item.decodedAt = arena_.size();
-                if (!decodeAttribute(value, close)) return false;
-                item.decodedSize = arena_.size() - item.decodedAt;
+                if (!checkText(value, close)) return false;
+                for (const char c : item.raw)
+                    if (c == '&' || c == '<' || c == '\r' || c == '\n' || c == '\t') item.decoded = true;
+                if (item.decoded) {
+                    item.decodedAt = arena_.size();
+                    if (!decodeAttribute(value, close)) return false;
+                    item.decodedSize = arena_.size() - item.decodedAt;
+                }
             }
-            if (!checkText(value, close)) return false;
             attrs_.push_back(item);
             p = close + 1;
         }

@@ -1,7 +1,7 @@
-// The sheet reader's own XML scanner reads every XML member of every package in the
-// shared corpus as the same reader on expat does: the same cells in the same order,
-// whether the member arrives whole or in odd-sized pieces. Damaged members fail both
-// ways.
+// The sheet and shared strings readers' own XML scanner reads every XML member of
+// every package in the shared corpus as the same readers on expat do: the same cells
+// and strings in the same order, whether the member arrives whole or in odd-sized
+// pieces. Damaged members fail both ways.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +33,17 @@ struct Reading {
     std::vector<std::string> cells;
 };
 
+template <class Read>
+Reading stringsWith(Read read, const PartSource& part) {
+    xml::SaxParser parser;
+    Reading r;
+    auto strings = read(parser, part);
+    r.ok = strings.ok();
+    if (r.ok) r.cells = std::move(strings.value());
+    else r.error = strings.error().describe();
+    return r;
+}
+
 template <class Scan>
 Reading readWith(Scan scan, const PartSource& part) {
     xml::SaxParser parser;
@@ -54,7 +65,7 @@ bool isXmlMember(const std::string& name) {
 
 TEST(ScannerCorpus, EveryXmlMemberReadsAsOnExpat) {
     if (!corpus::present()) GTEST_SKIP() << "no corpus at " << corpus::root();
-    int members = 0, sheetsWithCells = 0;
+    int members = 0, sheetsWithCells = 0, stringTables = 0;
     for (const auto& file : corpus::allFiles()) {
         const auto ext = corpus::extensionOf(file);
         if (ext != ".xlsx" && ext != ".xlsm") continue;
@@ -77,10 +88,20 @@ TEST(ScannerCorpus, EveryXmlMemberReadsAsOnExpat) {
                 EXPECT_EQ(scanner.ok, expat.ok) << "expat: " << expat.error << "\nscanner: " << scanner.error;
                 if (expat.ok) EXPECT_EQ(scanner.cells, expat.cells);
             }
+            // Shared strings the same way: any member read as a shared strings part.
+            const auto expatStrings = stringsWith(readSharedStringsSax, PartSource::inMemory(entry.name, text.value()));
+            if (!expatStrings.cells.empty()) ++stringTables;
+            for (const auto& part : {PartSource::inPackage(archive.value(), entry),
+                                     PartSource::inPieces(entry.name, text.value(), 4093)}) {
+                const auto scanner = stringsWith(readSharedStrings, part);
+                EXPECT_EQ(scanner.ok, expatStrings.ok) << "expat: " << expatStrings.error << "\nscanner: " << scanner.error;
+                if (expatStrings.ok) EXPECT_EQ(scanner.cells, expatStrings.cells);
+            }
         }
     }
     EXPECT_GT(members, 0);
     EXPECT_GT(sheetsWithCells, 0);
+    EXPECT_GT(stringTables, 0);
 }
 
 }  // namespace
