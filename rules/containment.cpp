@@ -3,19 +3,11 @@
 #include <unicode/ucasemap.h>
 #include <unicode/uloc.h>
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace veskaro::rules {
-
-namespace {
-
-bool isAscii(std::string_view s) {
-    for (const char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-}  // namespace
 
 CaseFolder::CaseFolder(const std::string& locale) {
     locale_ = locale.empty() ? std::string(uloc_getDefault()) : locale;
@@ -32,15 +24,38 @@ CaseFolder::CaseFolder(const std::string& locale) {
 
 CaseFolder::~CaseFolder() { ucasemap_close(map_); }
 
-void CaseFolder::lowerInto(std::string_view text, std::string& out) const {
-    if (asciiIsPlain_ && isAscii(text)) {
-        out.resize(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-        }
-        return;
+namespace {
+
+// Lower-cases ASCII text eight bytes at a time; false (with `out` unspecified) as
+// soon as a byte is not ASCII. Every cell's text passes here, nearly all of it ASCII.
+bool lowerAscii(std::string_view text, std::string& out) {
+    out.resize(text.size());
+    const char* in = text.data();
+    char* to = out.data();
+    std::size_t i = 0;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, in + i, 8);
+        if (w & kHigh) return false;
+        // Per byte (all below 0x80, so no carries): the high bit of c + 0x3F is set
+        // from 'A' up, that of c + 0x25 from 'Z' + 1 up; they differ exactly on A-Z.
+        const std::uint64_t upper = ((w + 0x3F3F3F3F3F3F3F3Full) ^ (w + 0x2525252525252525ull)) & kHigh;
+        w |= upper >> 2;
+        std::memcpy(to + i, &w, 8);
     }
+    for (; i < text.size(); ++i) {
+        const char c = in[i];
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+        to[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CaseFolder::lowerInto(std::string_view text, std::string& out) const {
+    if (asciiIsPlain_ && lowerAscii(text, out)) return;
     // Lower-casing can grow UTF-8 text (İ becomes i + U+0307): try a generous buffer,
     // then the exact size ICU asks for.
     out.resize(text.size() + text.size() / 2 + 16);

@@ -34,6 +34,33 @@ TEST(Containment, FollowsTheLocale) {
     EXPECT_TRUE(CaseFolder("tr").contains("KIRMIZI", "kırmızı"));
 }
 
+// ASCII text takes a path of its own, a word at a time: every ASCII byte at every
+// place in a word must come out as ICU would make it, and text that turns non-ASCII
+// after a few words must still go to ICU as a whole.
+TEST(Containment, AsciiPathLowersEveryByteAsIcuDoes) {
+    const CaseFolder folder("en");
+    std::string all;
+    for (int c = 0; c < 128; ++c) all += static_cast<char>(c);
+    std::string expected;
+    for (const char c : all) expected += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    std::string out;
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        const std::string pad(shift, 'Q');
+        folder.lowerInto(pad + all, out);
+        EXPECT_EQ(out, std::string(shift, 'q') + expected) << "shifted by " << shift;
+    }
+    const std::pair<const char*, const char*> mixed[] = {
+        {"ABCDEFGHIJKLMNOPÉ", "abcdefghijklmnopé"},
+        {"ABCDEFGHİ", "abcdefghi\u0307"},
+        {"ΣΟΦΙΑ ABCDEFGH", "σοφια abcdefgh"},
+        {"", ""},
+    };
+    for (const auto& [text, lowered] : mixed) {
+        folder.lowerInto(text, out);
+        EXPECT_EQ(out, lowered) << text;
+    }
+}
+
 TEST(MatchLabel, FirstContainedKeywordInListOrder) {
     const CaseFolder folder("en");
     const std::vector<std::string> words = {"xyz", "Report", "2026"};
