@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/xlsx_fixture.h"
@@ -23,8 +22,10 @@ struct Seen {
 };
 
 std::string withoutThreadId(const std::string& line) {
-    static const std::regex id(R"(^\[ThreadID:\d+\])");
-    return std::regex_replace(line, id, "[ThreadID:]");
+    const std::string prefix = "[ThreadID:";
+    if (!line.starts_with(prefix)) return line;
+    const std::size_t end = line.find(']', prefix.size());
+    return end == std::string::npos ? line : prefix + line.substr(end);
 }
 
 // A folder of hits at every depth, workbooks that cannot be opened among them, and
