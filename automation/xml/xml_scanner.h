@@ -7,6 +7,7 @@
 // gets wrong (tag nesting, references, encoding, stray text) and refuses a document
 // type declaration as SaxParser does. Only UTF-8 input: callers hand anything else
 // to SaxParser.
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -21,22 +22,80 @@ inline std::string_view scanLocalName(std::string_view qname) {
     return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
 }
 
+// Byte classes for the scanner's inner loops: one load and a test per byte.
+namespace scan_class {
+inline constexpr std::uint8_t kSpace = 1;
+inline constexpr std::uint8_t kTextStop = 2;    // ends plain character data
+inline constexpr std::uint8_t kValueOdd = 4;    // an attribute value needing a closer look
+inline constexpr std::uint8_t kAttrStop = 8;    // ends an attribute name
+inline constexpr std::uint8_t kElementStop = 16;  // ends or spoils an element name
+inline constexpr std::array<std::uint8_t, 256> kTable = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        std::uint8_t v = 0;
+        const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (space) v |= kSpace | kAttrStop | kElementStop;
+        // '\r' needs normalising; other controls are refused; non-ASCII needs UTF-8 checks.
+        if (c == '<' || c == '&' || c == '\r' || (c < 0x20 && c != '\t' && c != '\n') || c >= 0x80) v |= kTextStop;
+        if (c < 0x20 || c >= 0x80 || c == '&' || c == '<') v |= kValueOdd;
+        if (c == '=' || c == '>' || c == '/' || c == '<') v |= kAttrStop;
+        if (c == '>' || c == '/' || c == '<' || c == '=' || c == '"' || c == '\'' || c == '&') v |= kElementStop;
+        t[static_cast<std::size_t>(c)] = v;
+    }
+    return t;
+}();
+inline bool is(char c, std::uint8_t cls) { return (kTable[static_cast<unsigned char>(c)] & cls) != 0; }
+}  // namespace scan_class
+
 class ScanAttributes {
 public:
     // The value of the first attribute whose local name is `name`, references decoded.
     std::string_view get(std::string_view name) const {
-        for (const Item& a : *items_)
-            if (scanLocalName(a.name) == name) return value(a);
-        return {};
+        if (items_) {
+            for (const Item& a : *items_)
+                if (scanLocalName(a.name) == name) return value(a);
+            return {};
+        }
+        std::string_view value;
+        find(name, value);
+        return value;
     }
     bool has(std::string_view name) const {
-        for (const Item& a : *items_)
-            if (scanLocalName(a.name) == name) return true;
-        return false;
+        if (items_) {
+            for (const Item& a : *items_)
+                if (scanLocalName(a.name) == name) return true;
+            return false;
+        }
+        std::string_view value;
+        return find(name, value);
     }
 
 private:
     friend class XmlScanner;
+    // Most tags hold only plain values: the scanner checks their syntax and leaves
+    // them as written, and a lookup reads the raw text again. Handlers ask for one or
+    // two attributes of a few elements, so nothing is built for the rest.
+    bool find(std::string_view name, std::string_view& value) const {
+        using namespace scan_class;
+        const char* p = raw_.data();
+        const char* const end = p + raw_.size();
+        for (;;) {
+            while (p < end && is(*p, kSpace)) ++p;
+            if (p >= end) return false;
+            const char* n = p;
+            while (!is(*p, kAttrStop)) ++p;
+            const std::string_view qname(n, static_cast<std::size_t>(p - n));
+            while (*p != '"' && *p != '\'') ++p;  // past white space and '='
+            const char quote = *p++;
+            const char* close = p;
+            while (*close != quote) ++close;
+            if (scanLocalName(qname) == name) {
+                value = std::string_view(p, static_cast<std::size_t>(close - p));
+                return true;
+            }
+            p = close + 1;
+        }
+    }
     struct Item {
         std::string_view name;
         std::string_view raw;       // as written, when nothing needed decoding
@@ -47,8 +106,9 @@ private:
     std::string_view value(const Item& a) const {
         return a.decoded ? std::string_view(*arena_).substr(a.decodedAt, a.decodedSize) : a.raw;
     }
-    const std::vector<Item>* items_ = nullptr;
+    const std::vector<Item>* items_ = nullptr;  // when some value needed decoding
     const std::string* arena_ = nullptr;
+    std::string_view raw_;  // else the attributes as written, syntax checked
 };
 
 class XmlScanner {
@@ -253,10 +313,64 @@ private:
         return true;
     }
 
-    // Reads the attributes from `p` to the tag's end; sets `tagEnd` to the byte after
-    // '>' and `empty` for "/>". Returns false at the end of the input (need more) or
-    // after fail() (then error_ is set).
-    bool attributes(const char* p, const char* end, const char*& tagEnd, bool& empty) {
+    enum class Attrs { Plain, Decoded, NeedMore, Failed };
+
+    // Checks the attributes from `p` to the tag's end the way attributeItems does,
+    // keeping nothing while every value is plain printable ASCII; at the first value
+    // that is not, the tag is read again by attributeItems. Sets `tagEnd` to the
+    // byte after '>', `empty` for "/>" and `rawEnd` to the end of the last value.
+    Attrs attributes(const char* p, const char* end, const char*& tagEnd, bool& empty, const char*& rawEnd) {
+        using namespace scan_class;
+        const char* const start = p;
+        rawEnd = p;
+        for (;;) {
+            const char* ws = p;
+            while (p < end && is(*p, kSpace)) ++p;
+            if (p == end) return Attrs::NeedMore;
+            if (*p == '>') {
+                tagEnd = p + 1;
+                empty = false;
+                return Attrs::Plain;
+            }
+            if (*p == '/') {
+                if (p + 1 == end) return Attrs::NeedMore;
+                if (p[1] != '>') return fail(p, "'>' after '/' in a tag"), Attrs::Failed;
+                tagEnd = p + 2;
+                empty = true;
+                return Attrs::Plain;
+            }
+            if (ws == p) return fail(p, "white space between attributes"), Attrs::Failed;
+            const char* name = p;
+            while (p < end && !is(*p, kAttrStop)) ++p;
+            if (p == end) return Attrs::NeedMore;
+            const bool unnamed = p == name;
+            while (p < end && is(*p, kSpace)) ++p;
+            if (p == end) return Attrs::NeedMore;
+            if (*p != '=' || unnamed) return fail(p, "an attribute name and '='"), Attrs::Failed;
+            ++p;
+            while (p < end && is(*p, kSpace)) ++p;
+            if (p == end) return Attrs::NeedMore;
+            const char quote = *p;
+            if (quote != '"' && quote != '\'') return fail(p, "a quoted attribute value"), Attrs::Failed;
+            ++p;
+            while (p < end && *p != quote) {
+                if (is(*p, kValueOdd)) return decodedAttributes(start, end, tagEnd, empty);
+                ++p;
+            }
+            if (p == end) return Attrs::NeedMore;
+            rawEnd = ++p;
+        }
+    }
+
+    Attrs decodedAttributes(const char* p, const char* end, const char*& tagEnd, bool& empty) {
+        if (attributeItems(p, end, tagEnd, empty)) return Attrs::Decoded;
+        return error_.empty() ? Attrs::NeedMore : Attrs::Failed;
+    }
+
+    // Reads the attributes from `p` to the tag's end, decoding their values; sets
+    // `tagEnd` to the byte after '>' and `empty` for "/>". Returns false at the end of
+    // the input (need more) or after fail() (then error_ is set).
+    bool attributeItems(const char* p, const char* end, const char*& tagEnd, bool& empty) {
         attrs_.clear();
         arena_.clear();
         for (;;) {
@@ -353,6 +467,18 @@ XmlScanner::Step XmlScanner::feed(std::string_view in, bool last, Handler& handl
     }
     while (p < end) {
         if (*p != '<') {
+            if (phase_ == Phase::Root) {
+                // Cell values are short ASCII ending at the next tag: nothing to check,
+                // decode or keep back.
+                const char* q = p;
+                while (q < end && !scan_class::is(*q, scan_class::kTextStop)) ++q;
+                if (q < end && *q == '<') {
+                    handler.characters(std::string_view(p, static_cast<std::size_t>(q - p)));
+                    p = q;
+                    if (handler.stopRequested) return done(Status::Stopped);
+                    continue;
+                }
+            }
             const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
             const char* stop = lt ? lt : end;
             if (!lt && !last) {
@@ -397,13 +523,14 @@ XmlScanner::Step XmlScanner::feed(std::string_view in, bool last, Handler& handl
         if (left < 2) break;
         const char kind = p[1];
         if (kind == '/') {
-            const char* gt = static_cast<const char*>(std::memchr(p, '>', left));
-            if (!gt) break;
+            // End tags are a few bytes: a loop beats a call to memchr.
             const char* name = p + 2;
             const char* nameEnd = name;
-            while (nameEnd < gt && !isSpace(*nameEnd)) ++nameEnd;
-            for (const char* k = nameEnd; k < gt; ++k)
-                if (!isSpace(*k)) return fail(k, "'>' closing an end tag"), failed();
+            while (nameEnd < end && *nameEnd != '>' && !scan_class::is(*nameEnd, scan_class::kSpace)) ++nameEnd;
+            const char* gt = nameEnd;
+            while (gt < end && scan_class::is(*gt, scan_class::kSpace)) ++gt;
+            if (gt == end) break;
+            if (*gt != '>') return fail(gt, "'>' closing an end tag"), failed();
             const std::string_view qname(name, static_cast<std::size_t>(nameEnd - name));
             if (phase_ != Phase::Root || stack_.empty() || stack_.back() != nameHash(qname))
                 return fail(p, "an end tag matching its start tag"), failed();
@@ -458,26 +585,34 @@ XmlScanner::Step XmlScanner::feed(std::string_view in, bool last, Handler& handl
         } else {
             const char* name = p + 1;
             const char* nameEnd = name;
-            while (nameEnd < end && !isSpace(*nameEnd) && *nameEnd != '>' && *nameEnd != '/') {
-                if (*nameEnd == '<' || *nameEnd == '=' || *nameEnd == '"' || *nameEnd == '\'' || *nameEnd == '&')
-                    return fail(nameEnd, "an element name"), failed();
+            std::uint8_t seen = 0;  // classes of the name's bytes: only odd ones need checkText
+            while (nameEnd < end) {
+                const std::uint8_t k = scan_class::kTable[static_cast<unsigned char>(*nameEnd)];
+                if (k & scan_class::kElementStop) break;
+                seen |= k;
                 ++nameEnd;
             }
             if (nameEnd == end) break;
+            if (!scan_class::is(*nameEnd, scan_class::kSpace) && *nameEnd != '>' && *nameEnd != '/')
+                return fail(nameEnd, "an element name"), failed();
             if (nameEnd == name) return fail(p, "an element name"), failed();
             const char* tagEnd = nullptr;
+            const char* rawEnd = nullptr;
             bool empty = false;
-            if (!attributes(nameEnd, end, tagEnd, empty)) {
-                if (!error_.empty()) return failed();
-                break;
-            }
+            const Attrs read = attributes(nameEnd, end, tagEnd, empty, rawEnd);
+            if (read == Attrs::Failed) return failed();
+            if (read == Attrs::NeedMore) break;
             if (phase_ == Phase::Epilog) return fail(p, "nothing after the root element"), failed();
-            if (!checkText(name, nameEnd)) return failed();
+            if ((seen & scan_class::kValueOdd) && !checkText(name, nameEnd)) return failed();
             const std::string_view qname(name, static_cast<std::size_t>(nameEnd - name));
             const std::string_view local = scanLocalName(qname);
             ScanAttributes view;
-            view.items_ = &attrs_;
-            view.arena_ = &arena_;
+            if (read == Attrs::Decoded) {
+                view.items_ = &attrs_;
+                view.arena_ = &arena_;
+            } else {
+                view.raw_ = std::string_view(nameEnd, static_cast<std::size_t>(rawEnd - nameEnd));
+            }
             p = tagEnd;
             if (empty) {
                 if (phase_ == Phase::Prolog) phase_ = Phase::Epilog;
