@@ -4,9 +4,11 @@
 #include <QMessageBox>
 
 #include "app/Unit1.h"
+#include "automation/zip/zip_archive.h"
 #include "windows/About.h"
 
 int main(int argc, char** argv) {
+    veskaro::automation::zip::ZipArchive::settleTimeZone();
     Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Veskaro for Excel"));

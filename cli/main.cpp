@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "automation/zip/zip_archive.h"
 #include "cli/cli_sink.h"
 #include "rules/language_table.h"
 #include "rules/request_check.h"
@@ -40,6 +41,7 @@ std::vector<std::string> targetList(const std::vector<std::string>& typed, std::
 
 int main(int argc, char** argv) {
     using namespace veskaro;
+    veskaro::automation::zip::ZipArchive::settleTimeZone();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const auto options = cli::ParseCliOptions(args, error);

@@ -201,9 +201,15 @@ void SearchRun::record(BookOutcome outcome) {
     ++doneCount;
     for (const std::string& line : outcome.trace) sink_.trace(line);
     if (outcome.openError) sink_.openError("<Open Error> " + outcome.path);
-    for (const BookHit& hit : outcome.hits) AddResult(outcome.path, hit.sheet, hit.hitwords);
+    for (const BookHit& hit : outcome.hits) {
+        if (sinkSaidStop_) break;
+        AddResult(outcome.path, hit.sheet, hit.hitwords);
+    }
     reportProgress();
-    if (!outcome.complete) dropping_ = true;
+    // The workbook that was being examined when the stop came keeps what it found;
+    // those examined ahead of the walk are not recorded, as a single examiner would
+    // not have reached them.
+    if (!outcome.complete || stopped()) dropping_ = true;
 }
 
 void SearchRun::reportProgress() {

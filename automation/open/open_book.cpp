@@ -1,6 +1,15 @@
 #include "automation/open/open_book.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "automation/ooxml/ooxml_book.h"
 #include "automation/sniff/format_sniff.h"
@@ -40,12 +49,94 @@ OpenedBook byFormat(BookFormat format) {
 
 }  // namespace
 
+#ifdef _WIN32
+
 OpenedBook openBook(const std::string& path) {
+    const auto stamp = StampOf(path);
     auto format = sniffFile(path);
     if (!format) return failed(OpenProblem::Unreadable, format.error());
-    if (format.value() != BookFormat::Ooxml) return byFormat(format.value());
-    return fromArchive(zip::ZipArchive::openFile(path));
+    OpenedBook out = format.value() != BookFormat::Ooxml ? byFormat(format.value())
+                                                          : fromArchive(zip::ZipArchive::openFile(path));
+    if (stamp) out.stamp = *stamp;
+    return out;
 }
+
+#else
+
+namespace {
+
+// Workbooks up to this size are read whole, in one call, so that libzip then finds
+// every member without a system call of its own; larger ones stream, which keeps the
+// memory of a search bounded by this much per workbook being examined.
+constexpr std::uint64_t kMaxReadWhole = 16ull << 20;
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+ReadError systemError(const char* expected) {
+    return readError("file", 0, std::string(expected) + " (" + std::strerror(errno) + ")");
+}
+
+}  // namespace
+
+OpenedBook openBook(const std::string& path) {
+    Descriptor file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0) return failed(OpenProblem::Unreadable, systemError("a file that can be opened"));
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0) return failed(OpenProblem::Unreadable, systemError("a file that can be read"));
+    // Whatever the path said, what was opened is what counts: a file swapped for a
+    // FIFO after the walk looked at it is refused here.
+    if (!S_ISREG(st.st_mode)) return failed(OpenProblem::NotWorkbook, readError("file", 0, "a regular file"));
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return failed(OpenProblem::Unreadable, systemError("a file that can be read"));
+    const FileStamp stamp{static_cast<std::uint64_t>(st.st_size),
+                          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+
+    unsigned char head[kSniffHeadSize] = {};
+    ssize_t got = 0;
+    do {
+        got = ::pread(file.fd, head, sizeof head, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return failed(OpenProblem::Unreadable, systemError("a file that can be read"));
+    BookFormat format = sniffHead(std::span<const unsigned char>(head, static_cast<std::size_t>(got)));
+
+    OpenedBook out;
+    if (format == BookFormat::OtherCompound) {
+        // Only the compound file's directory tells a legacy workbook from an encrypted
+        // package; that reader takes the file by its path.
+        auto classified = sniffFile(path);
+        out = classified ? byFormat(classified.value()) : failed(OpenProblem::Unreadable, classified.error());
+    } else if (format != BookFormat::Ooxml) {
+        out = byFormat(format);
+    } else if (stamp.size <= kMaxReadWhole) {
+        auto bytes = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(stamp.size));
+        std::size_t have = 0;
+        while (have < stamp.size) {
+            const ssize_t n = ::pread(file.fd, bytes.get() + have, static_cast<std::size_t>(stamp.size - have),
+                                      static_cast<off_t>(have));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return failed(OpenProblem::Unreadable, systemError("a file that can be read"));
+            if (n == 0) break;  // cut short since it was looked at: the zip reader says what is missing
+            have += static_cast<std::size_t>(n);
+        }
+        out = fromArchive(zip::ZipArchive::openOwned(std::move(bytes), have));
+    } else {
+        std::FILE* stream = ::fdopen(file.fd, "rb");
+        if (!stream) return failed(OpenProblem::Unreadable, systemError("a file that can be read"));
+        file.fd = -1;  // the stream, then the archive, owns it now
+        out = fromArchive(zip::ZipArchive::openStream(stream, stamp.size));
+    }
+    out.stamp = stamp;
+    return out;
+}
+
+#endif
 
 OpenedBook openBookBytes(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);

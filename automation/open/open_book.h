@@ -4,6 +4,7 @@
 #include <string>
 
 #include "automation/book/book_reader.h"
+#include "automation/open/file_stamp.h"
 
 namespace veskaro::automation {
 
@@ -13,8 +14,11 @@ struct OpenedBook {
     std::unique_ptr<BookReader> reader;  // set when problem is None
     OpenProblem problem = OpenProblem::None;
     ReadError error;
+    FileStamp stamp;  // of the file as it was opened
 };
 
+// The file is opened once, without waiting (a FIFO or a device never blocks the
+// search), and read only when it is a regular file.
 OpenedBook openBook(const std::string& path);
 // The same for a workbook held in memory (the bytes must outlive the reader).
 OpenedBook openBookBytes(const void* data, std::size_t size);

@@ -3,21 +3,20 @@
 // search opens the same workbook right after. The probe's reader travels to that
 // open as this value, so the structure is read once; it is used only while the file
 // is the one that was probed.
-#include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "automation/book/book_reader.h"
+#include "automation/open/file_stamp.h"
 
 namespace veskaro::automation {
 
 class ProbedBook {
 public:
     ProbedBook() = default;
-    // Keeps nothing when the file cannot be looked at.
-    ProbedBook(const std::string& path, std::unique_ptr<BookReader> reader);
+    // `stamp` is that of the file the reader read.
+    ProbedBook(const std::string& path, FileStamp stamp, std::unique_ptr<BookReader> reader);
 
     bool empty() const { return reader_ == nullptr; }
     const std::string& path() const { return path_; }
@@ -27,15 +26,8 @@ public:
     std::unique_ptr<BookReader> take(const std::string& path);
 
 private:
-    struct Stamp {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type written;
-        bool operator==(const Stamp&) const = default;
-    };
-    static std::optional<Stamp> stampOf(const std::string& path);
-
     std::string path_;
-    Stamp stamp_;
+    FileStamp stamp_;
     std::unique_ptr<BookReader> reader_;
 };
 

@@ -31,7 +31,7 @@ void TADOConnection::Open() {
     // far can be searched.
     OpenedBook book = openBook(source->second);
     if (!book.reader) throw EDatabaseError(std::string(describe(book.problem)) + ": " + book.error.describe());
-    probed_ = ProbedBook(source->second, std::move(book.reader));
+    probed_ = ProbedBook(source->second, book.stamp, std::move(book.reader));
     connected_ = true;
 }
 

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace veskaro::automation::zip {
@@ -73,6 +74,38 @@ Result<ZipArchive> ZipArchive::openFile(const std::string& path, ZipLimits limit
         return readError("zip directory", 0, "a zip central directory (" + text + ")");
     }
     return adopt(z, limits, sizeError ? ~std::uint64_t{0} : fileSize);
+}
+
+void ZipArchive::settleTimeZone() {
+#ifndef _WIN32
+    if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
+#endif
+}
+
+Result<ZipArchive> ZipArchive::openStream(std::FILE* file, std::uint64_t size, ZipLimits limits) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);
+    if (!source) {
+        std::fclose(file);
+        zip_error_fini(&error);
+        return readError("zip directory", 0, "a readable zip file");
+    }
+    ::zip* z = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!z) {
+        const std::string text = zipErrorText(&error);
+        zip_source_free(source);
+        zip_error_fini(&error);
+        return readError("zip directory", 0, "a zip central directory (" + text + ")");
+    }
+    zip_error_fini(&error);
+    return adopt(z, limits, size);
+}
+
+Result<ZipArchive> ZipArchive::openOwned(std::unique_ptr<char[]> bytes, std::size_t size, ZipLimits limits) {
+    auto archive = openBytes(bytes.get(), size, limits);
+    if (archive) archive.value().owned_ = std::move(bytes);
+    return archive;
 }
 
 Result<ZipArchive> ZipArchive::openBytes(const void* data, std::size_t size, ZipLimits limits) {

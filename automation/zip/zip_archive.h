@@ -3,6 +3,7 @@
 // OOXML packages need (ASCII case-insensitive, '\' taken as '/') and every read
 // bounded, so a zip bomb ends as an error value.
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +48,11 @@ struct Entry {
 class ZipArchive {
 public:
     static Result<ZipArchive> openFile(const std::string& path, ZipLimits limits = {});
+    // A file already open, `size` bytes long; the archive owns it from here on,
+    // whatever the outcome.
+    static Result<ZipArchive> openStream(std::FILE* file, std::uint64_t size, ZipLimits limits = {});
+    // A whole file read into memory, which the archive keeps.
+    static Result<ZipArchive> openOwned(std::unique_ptr<char[]> bytes, std::size_t size, ZipLimits limits = {});
     // The bytes must outlive the archive.
     static Result<ZipArchive> openBytes(const void* data, std::size_t size, ZipLimits limits = {});
 
@@ -66,6 +72,11 @@ public:
                       const std::function<bool(std::string_view)>& sink) const;
     Result<std::string> readAll(const Entry& entry, std::uint64_t maxBytes) const;
 
+    // libzip converts every member's DOS time with mktime(), and with TZ unset glibc
+    // looks at /etc/localtime's status on each call: thousands of system calls per
+    // folder. Naming the same zone in TZ, once at start-up, spares them.
+    static void settleTimeZone();
+
     // The normal form of a part name used for lookups.
     static std::string normalise(std::string_view name);
 
@@ -81,6 +92,8 @@ private:
     struct Closer {
         void operator()(::zip* z) const;
     };
+    // Declared before zip_ so that libzip lets go of the bytes before they go.
+    std::unique_ptr<char[]> owned_;
     std::unique_ptr<::zip, Closer> zip_;
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t> byName_;

@@ -101,8 +101,8 @@ TEST(OrderedRun, AStoppedRunKeepsAPrefixOfTheWholeRun) {
             prepare(bySink, root);
             bySink.onRow = [&](const testhost::Row&) { bySink.stopAfterRow = bySink.rows.size() >= stopAt; };
             const Seen cut = run(bySink, jobs);
-            ASSERT_GE(cut.hits.size(), stopAt) << jobs;
-            ASSERT_LT(cut.hits.size(), all.hits.size()) << jobs;
+            // The sink's own stop is exact: nothing after the row that said so.
+            ASSERT_EQ(cut.hits.size(), stopAt) << jobs;
             EXPECT_TRUE(std::equal(cut.hits.begin(), cut.hits.end(), all.hits.begin())) << jobs << " " << stopAt;
             EXPECT_TRUE(std::equal(cut.log.begin(), cut.log.end(), all.log.begin())) << jobs << " " << stopAt;
             EXPECT_TRUE(bySink.panelEnabled());
