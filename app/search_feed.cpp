@@ -1,6 +1,7 @@
 #include "app/search_feed.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include "app/Unit1.h"
 
@@ -29,7 +30,28 @@ void SearchFeed::push(std::function<void(TForm1&)> op) {
     QMetaObject::invokeMethod(form, [channel = channel_] { handOver(channel); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+constexpr auto kShowEvery = std::chrono::milliseconds(40);
+
+}  // namespace
+
 void SearchFeed::handOver(const std::shared_ptr<Channel>& channel) {
+    TForm1* form = channel->form.data();
+    if (!form) return;
+    const auto since = std::chrono::steady_clock::now() - channel->lastShown;
+    if (since >= kShowEvery) {
+        show(channel);
+        return;
+    }
+    // Too soon after the last showing: the hand-over stays posted, so the run sends
+    // no more, and what comes meanwhile is shown together.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kShowEvery - since);
+    QTimer::singleShot(wait, form, [channel] { show(channel); });
+}
+
+void SearchFeed::show(const std::shared_ptr<Channel>& channel) {
+    channel->lastShown = std::chrono::steady_clock::now();
     std::vector<std::function<void(TForm1&)>> ops;
     std::array<std::optional<std::string>, 3> labels;
     {

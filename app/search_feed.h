@@ -2,9 +2,13 @@
 // What a search run tells the main window, carried to the window's thread without
 // making the run wait: results and lines are queued in order and handed over in
 // batches, progress labels only as their latest text. A feed belongs to one run;
-// what arrives after the window has moved on to another run is ignored.
+// what arrives after the window has moved on to another run is ignored. The window
+// shows what came at most some twenty-five times a second: a person cannot read
+// faster, and repainting for every workbook of a large folder would cost the search
+// a good part of a core.
 #include <QPointer>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,11 +39,14 @@ private:
         std::vector<std::function<void(TForm1&)>> ops;
         std::array<std::optional<std::string>, 3> labels;
         bool handOverPosted = false;
+        // Window's thread only: when it last showed what had come.
+        std::chrono::steady_clock::time_point lastShown;
     };
     // Queues `op` (none: only labels changed) and posts one hand-over unless one
     // is already on its way.
     void push(std::function<void(TForm1&)> op);
     static void handOver(const std::shared_ptr<Channel>& channel);
+    static void show(const std::shared_ptr<Channel>& channel);
 
     std::shared_ptr<Channel> channel_;
 };
