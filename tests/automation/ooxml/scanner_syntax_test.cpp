@@ -65,6 +65,10 @@ const SyntaxCase kCases[] = {
      {"1,1 x"}},
     {"a name that only ends like the one asked for", "", R"(<row r="1"><c xr="Z9" r="A1"><v>5</v></c></row>)", true,
      {"1,1 5"}},
+    {"many attributes", "",
+     R"(<row a="1" b="2" c="3" d="4" e="5" f="6" g="7" h="8" r="7"><c t="s"><v>1</v></c></row>)"
+     R"(<row><c a="1" b="2" c="3" d="4" e="5" f="6" g="7" h='8' x:r = "E9" t="s"><v>2</v></c></row>)",
+     true, {"7,1 #1", "9,5 #2"}},
     {"empty values", "", R"(<row r=""><c r="" t=""><v>5</v></c></row>)", true, {"1,1 5"}},
     {"an empty element with attributes", R"(<dimension ref="A1:B2"/>)", R"(<row r="1"><c r="A1"/><c r="B1"><v>1</v></c></row>)",
      true, {"1,2 1"}},
