@@ -65,7 +65,14 @@ bool writeTextBoxBook(const QString& path, const QString& sheet, const QString& 
 
 bool writeManyBooks(const QString& folder, int count, const QString& text) {
     const QString first = folder + QStringLiteral("/book-000.xlsx");
-    if (!QDir().mkpath(folder) || !writeBook(first, QStringLiteral("S"), text)) return false;
+    if (!QDir().mkpath(folder)) return false;
+    // A keyword present only near the end of a few thousand cells: each book takes
+    // the search a while, so a run over them lasts long enough to be interrupted.
+    veskaro::fixtures::XlsxFixture book;
+    book.sheet("S");
+    for (int row = 1; row < 4000; ++row) book.text("A" + std::to_string(row), "filler " + std::to_string(row));
+    book.text("B4000", text.toStdString());
+    if (!save(book, first)) return false;
     for (int i = 1; i < count; ++i)
         if (!QFile::copy(first, folder + QStringLiteral("/book-%1.xlsx").arg(i, 3, 10, QLatin1Char('0')))) return false;
     return true;

@@ -36,7 +36,8 @@ veskaro::worker::ApplicationFactory nullEngine();
 bool writeBook(const QString& path, const QString& sheet, const QString& text);
 // A workbook whose only match is in a text box.
 bool writeTextBoxBook(const QString& path, const QString& sheet, const QString& text);
-// `count` copies of one matching workbook in `folder`, named book-NNN.xlsx.
+// `count` copies of one matching workbook in `folder`, named book-NNN.xlsx; its
+// keyword follows a few thousand other cells.
 bool writeManyBooks(const QString& folder, int count, const QString& text);
 
 inline Ui::TForm1& ui(const TForm1& form) { return *form.form(); }

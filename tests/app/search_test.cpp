@@ -20,6 +20,7 @@ using namespace apptest;
 
 namespace {
 
+// Enough that a search of them lasts well beyond the window's first showing of a row.
 constexpr int kManyBooks = 300;
 
 QString sizeText(const QString& path) { return QStringLiteral("%1").arg(QFileInfo(path).size(), 12); }
@@ -189,12 +190,11 @@ private slots:
     }
 
     void timerTickLeavesARunningSearchAlone() {
-        QVERIFY(writeBook(file("a.xlsx"), "S", "total"));
+        QVERIFY(writeManyBooks(root_, kManyBooks, QStringLiteral("total")));
         FakePrompts prompts;
         TForm1 form({}, &prompts);
         form.Timer1()->stop();
         search(form, root_, QStringLiteral("total"));
-        // The worker waits for this thread to clear the error list, so it runs now.
         QVERIFY(form.worker && form.worker->IsRunning());
         form.Timer1Timer();
         QVERIFY(form.worker);
