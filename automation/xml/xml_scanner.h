@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/text_units.h"
+
 namespace veskaro::automation::xml {
 
 // Local part of a qualified name ("x:c" -> "c").
@@ -162,25 +164,6 @@ private:
         return h;
     }
 
-    bool appendUtf8(std::string& out, std::uint32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-        return true;
-    }
-
     static bool isXmlChar(std::uint32_t cp) {
         return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
                (cp >= 0x10000 && cp <= 0x10FFFF);
@@ -210,7 +193,7 @@ private:
                 if (cp > 0x10FFFF) return fail(p, "a reference to a valid character number"), nullptr;
             }
             if (!isXmlChar(cp)) return fail(p, "a reference to a valid character number"), nullptr;
-            appendUtf8(out, cp);
+            rules::AppendUtf8(out, static_cast<char32_t>(cp));
         } else if (name == "lt") {
             out += '<';
         } else if (name == "gt") {

@@ -86,20 +86,12 @@ Result<ZipArchive> ZipArchive::openStream(std::FILE* file, std::uint64_t size, Z
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);
+    zip_error_fini(&error);
     if (!source) {
         std::fclose(file);
-        zip_error_fini(&error);
         return readError("zip directory", 0, "a readable zip file");
     }
-    ::zip* z = zip_open_from_source(source, ZIP_RDONLY, &error);
-    if (!z) {
-        const std::string text = zipErrorText(&error);
-        zip_source_free(source);
-        zip_error_fini(&error);
-        return readError("zip directory", 0, "a zip central directory (" + text + ")");
-    }
-    zip_error_fini(&error);
-    return adopt(z, limits, size);
+    return openSource(source, limits, size);
 }
 
 Result<ZipArchive> ZipArchive::openOwned(std::unique_ptr<char[]> bytes, std::size_t size, ZipLimits limits) {
@@ -112,10 +104,14 @@ Result<ZipArchive> ZipArchive::openBytes(const void* data, std::size_t size, Zip
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
-    if (!source) {
-        zip_error_fini(&error);
-        return readError("zip directory", 0, "a zip buffer");
-    }
+    zip_error_fini(&error);
+    if (!source) return readError("zip directory", 0, "a zip buffer");
+    return openSource(source, limits, size);
+}
+
+Result<ZipArchive> ZipArchive::openSource(zip_source_t* source, ZipLimits limits, std::uint64_t size) {
+    zip_error_t error;
+    zip_error_init(&error);
     ::zip* z = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!z) {
         const std::string text = zipErrorText(&error);

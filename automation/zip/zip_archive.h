@@ -15,6 +15,7 @@
 #include "automation/book/read_error.h"
 
 struct zip;
+struct zip_source;
 
 namespace veskaro::automation::zip {
 
@@ -82,6 +83,8 @@ public:
 
 private:
     ZipArchive() = default;
+    // Takes the source whatever the outcome.
+    static Result<ZipArchive> openSource(zip_source* source, ZipLimits limits, std::uint64_t size);
     static Result<ZipArchive> adopt(::zip* archive, ZipLimits limits, std::uint64_t archiveSize);
     Result<void> checkBomb(const Entry& entry) const;
     // Inflates a small deflated member in one piece; false when it must be streamed

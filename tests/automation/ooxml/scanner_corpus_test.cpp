@@ -8,30 +8,16 @@
 #include <vector>
 
 #include "automation/ooxml/parts.h"
+#include "tests/automation/ooxml/cell_reading.h"
 #include "automation/ooxml/relationships.h"
 #include "tests/automation/cfb/corpus_files.h"
 
 namespace veskaro::automation::ooxml {
 namespace {
 
-class Record : public CellVisitor {
-public:
-    std::vector<std::string> cells;
-    bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
-        cells.push_back(std::to_string(row) + "," + std::to_string(column) + " #" + std::to_string(index));
-        return true;
-    }
-    bool text(std::uint32_t row, std::uint32_t column, std::string_view text) override {
-        cells.push_back(std::to_string(row) + "," + std::to_string(column) + " " + std::string(text));
-        return true;
-    }
-};
-
-struct Reading {
-    bool ok = false;
-    std::string error;
-    std::vector<std::string> cells;
-};
+using testing::Reading;
+using testing::Record;
+using testing::readWith;
 
 template <class Read>
 Reading stringsWith(Read read, const PartSource& part) {
@@ -44,17 +30,6 @@ Reading stringsWith(Read read, const PartSource& part) {
     return r;
 }
 
-template <class Scan>
-Reading readWith(Scan scan, const PartSource& part) {
-    xml::SaxParser parser;
-    Record record;
-    Reading r;
-    auto status = scan(parser, part, record);
-    r.ok = status.ok();
-    if (!r.ok) r.error = status.error().describe();
-    r.cells = std::move(record.cells);
-    return r;
-}
 
 bool isXmlMember(const std::string& name) {
     const auto dot = name.rfind('.');

@@ -9,40 +9,15 @@
 #include <vector>
 
 #include "automation/ooxml/parts.h"
+#include "tests/automation/ooxml/cell_reading.h"
 
 namespace veskaro::automation::ooxml {
 namespace {
 
-class Record : public CellVisitor {
-public:
-    std::vector<std::string> cells;
-    bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
-        cells.push_back(std::to_string(row) + "," + std::to_string(column) + " #" + std::to_string(index));
-        return true;
-    }
-    bool text(std::uint32_t row, std::uint32_t column, std::string_view text) override {
-        cells.push_back(std::to_string(row) + "," + std::to_string(column) + " " + std::string(text));
-        return true;
-    }
-};
+using testing::Reading;
+using testing::Record;
+using testing::readWith;
 
-struct Reading {
-    bool ok = false;
-    std::string error;
-    std::vector<std::string> cells;
-};
-
-template <class Scan>
-Reading readWith(Scan scan, const PartSource& part) {
-    xml::SaxParser parser;
-    Record record;
-    Reading r;
-    const auto status = scan(parser, part, record);
-    r.ok = status.ok();
-    if (!r.ok) r.error = status.error().describe();
-    r.cells = std::move(record.cells);
-    return r;
-}
 
 struct SyntaxCase {
     const char* what;
