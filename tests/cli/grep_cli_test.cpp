@@ -110,7 +110,7 @@ TEST_F(GrepCli, ExitStatusAndRefusals) {
         EXPECT_EQ(o.err, c.err) << c.args[0];
         EXPECT_EQ(o.out, "");
     }
-    for (const std::vector<std::string> bad : {std::vector<std::string>{"--bogus", "x", books()},
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--bogus", "x", books()},
                                                {"-j", "0", "x", books()},
                                                {"--jobs", "many", "x", books()},
                                                {"-j"},
@@ -147,7 +147,7 @@ TEST_F(GrepCli, AnyNumberOfJobsGivesTheSameRowsInTheSameOrder) {
     const Outcome one = grep({"-j", "1", "--sheet-names", "total", books()});
     ASSERT_EQ(one.status, 0);
     ASSERT_EQ(lines(one.out), 13);
-    for (const std::vector<std::string> jobs : {std::vector<std::string>{"-j3"}, {"--jobs", "8"}, {"--jobs=2"}, {}}) {
+    for (const std::vector<std::string>& jobs : {std::vector<std::string>{"-j3"}, {"--jobs", "8"}, {"--jobs=2"}, {}}) {
         std::vector<std::string> args = jobs;
         args.insert(args.end(), {"--sheet-names", "total", books()});
         const Outcome many = grep(args);

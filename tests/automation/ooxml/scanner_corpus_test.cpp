@@ -61,7 +61,9 @@ TEST(ScannerCorpus, EveryXmlMemberReadsAsOnExpat) {
                                      PartSource::inPieces(entry.name, text.value(), 7)}) {
                 const auto scanner = readWith(scanSheetCells, part);
                 EXPECT_EQ(scanner.ok, expat.ok) << "expat: " << expat.error << "\nscanner: " << scanner.error;
-                if (expat.ok) EXPECT_EQ(scanner.cells, expat.cells);
+                if (expat.ok) {
+                    EXPECT_EQ(scanner.cells, expat.cells);
+                }
             }
             // Shared strings the same way: any member read as a shared strings part.
             const auto expatStrings = stringsWith(readSharedStringsSax, PartSource::inMemory(entry.name, text.value()));
@@ -70,7 +72,9 @@ TEST(ScannerCorpus, EveryXmlMemberReadsAsOnExpat) {
                                      PartSource::inPieces(entry.name, text.value(), 4093)}) {
                 const auto scanner = stringsWith(readSharedStrings, part);
                 EXPECT_EQ(scanner.ok, expatStrings.ok) << "expat: " << expatStrings.error << "\nscanner: " << scanner.error;
-                if (expatStrings.ok) EXPECT_EQ(scanner.cells, expatStrings.cells);
+                if (expatStrings.ok) {
+                    EXPECT_EQ(scanner.cells, expatStrings.cells);
+                }
             }
         }
     }

@@ -94,13 +94,17 @@ TEST_P(ScannerSyntax, ScannerAgreesWithExpat) {
                             c.sheetData + "</sheetData></worksheet>";
     const auto expat = readWith(scanSheetCellsSax, PartSource::inMemory("sheet.xml", xml));
     ASSERT_EQ(expat.ok, c.wellFormed) << expat.error;
-    if (c.wellFormed) ASSERT_EQ(expat.cells, c.cells);
+    if (c.wellFormed) {
+        ASSERT_EQ(expat.cells, c.cells);
+    }
     for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}}) {
         SCOPED_TRACE("pieces of " + std::to_string(piece));
         const auto part = piece == 0 ? PartSource::inMemory("sheet.xml", xml) : PartSource::inPieces("sheet.xml", xml, piece);
         const auto scanner = readWith(scanSheetCells, part);
         EXPECT_EQ(scanner.ok, c.wellFormed) << scanner.error;
-        if (c.wellFormed) EXPECT_EQ(scanner.cells, c.cells);
+        if (c.wellFormed) {
+            EXPECT_EQ(scanner.cells, c.cells);
+        }
     }
 }
 
