@@ -1,12 +1,13 @@
 #include "automation/excel/find_index.h"
 
 #include <bit>
+#include <span>
 
 namespace veskaro::automation {
 
 namespace {
 
-std::uint64_t maskOf(const std::vector<std::string>& hints, std::string_view lowered) {
+std::uint64_t maskOf(std::span<const std::string> hints, std::string_view lowered) {
     std::uint64_t mask = 0;
     for (std::size_t i = 0; i < hints.size(); ++i)
         if (rules::CaseFolder::containsLowered(lowered, hints[i])) mask |= std::uint64_t{1} << i;
@@ -15,7 +16,7 @@ std::uint64_t maskOf(const std::vector<std::string>& hints, std::string_view low
 
 class HintScan : public CellVisitor {
 public:
-    HintScan(const rules::CaseFolder& folder, const std::vector<std::string>& hints,
+    HintScan(const rules::CaseFolder& folder, std::span<const std::string> hints,
              const std::vector<std::uint64_t>& sharedMasks, std::vector<std::optional<CellPosition>>& first)
         : folder_(folder), hints_(hints), sharedMasks_(sharedMasks), first_(first) {
         all_ = hints.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << hints.size()) - 1;
@@ -44,7 +45,7 @@ private:
     }
 
     const rules::CaseFolder& folder_;
-    const std::vector<std::string>& hints_;
+    std::span<const std::string> hints_;
     const std::vector<std::uint64_t>& sharedMasks_;
     std::vector<std::optional<CellPosition>>& first_;
     std::uint64_t found_ = 0, all_ = 0;
@@ -77,40 +78,44 @@ private:
 }  // namespace
 
 FindIndex::FindIndex(const rules::CaseFolder& folder, const std::vector<std::string>& hints) : folder_(folder) {
-    for (const auto& h : hints) {
-        if (hints_.size() == kMaxHints) break;
-        hints_.push_back(folder.lower(h));
-    }
+    hints_.reserve(hints.size());
+    for (const auto& h : hints) hints_.push_back(folder.lower(h));
 }
 
-Result<void> FindIndex::ensureSharedMasks(BookReader& book) {
+Result<const std::vector<std::uint64_t>*> FindIndex::sharedMasks(BookReader& book, std::size_t group) {
     if (sharedError_) return *sharedError_;
-    if (sharedMasks_) return {};
+    if (auto it = sharedMasks_.find(group); it != sharedMasks_.end()) return &it->second;
     auto shared = book.sharedStrings();
     if (!shared) {
         sharedError_ = shared.error();
         return shared.error();
     }
+    const std::size_t first = group * kGroup;
+    const std::span<const std::string> hints(hints_.data() + first, std::min(kGroup, hints_.size() - first));
     std::vector<std::uint64_t> masks;
     masks.reserve(shared.value()->size());
     std::string scratch;
     for (const auto& s : *shared.value()) {
         folder_.lowerInto(s, scratch);
-        masks.push_back(maskOf(hints_, scratch));
+        masks.push_back(maskOf(hints, scratch));
     }
-    sharedMasks_ = std::move(masks);
-    return {};
+    return &(sharedMasks_[group] = std::move(masks));
 }
 
-FindIndex::SheetHits& FindIndex::scanSheet(BookReader& book, std::size_t sheet) {
-    if (auto it = sheets_.find(sheet); it != sheets_.end()) return it->second;
-    SheetHits& hits = sheets_[sheet];
-    hits.first.assign(hints_.size(), std::nullopt);
-    if (auto status = ensureSharedMasks(book); !status) {
-        hits.error = status.error();
+FindIndex::SheetHits& FindIndex::scanSheet(BookReader& book, std::size_t sheet, std::size_t group) {
+    const std::size_t groups = (hints_.size() + kGroup - 1) / kGroup;
+    const std::size_t key = sheet * groups + group;
+    if (auto it = sheets_.find(key); it != sheets_.end()) return it->second;
+    SheetHits& hits = sheets_[key];
+    const std::size_t first = group * kGroup;
+    const std::span<const std::string> hints(hints_.data() + first, std::min(kGroup, hints_.size() - first));
+    hits.first.assign(hints.size(), std::nullopt);
+    auto masks = sharedMasks(book, group);
+    if (!masks) {
+        hits.error = masks.error();
         return hits;
     }
-    HintScan scan(folder_, hints_, *sharedMasks_, hits.first);
+    HintScan scan(folder_, hints, *masks.value(), hits.first);
     if (auto status = book.scanCells(sheet, scan); !status) hits.error = status.error();
     return hits;
 }
@@ -129,9 +134,10 @@ Result<std::optional<CellPosition>> FindIndex::find(BookReader& book, std::size_
     if (lowered.empty()) return std::optional<CellPosition>{};
     for (std::size_t i = 0; i < hints_.size(); ++i) {
         if (hints_[i] != lowered) continue;
-        SheetHits& hits = scanSheet(book, sheet);
+        SheetHits& hits = scanSheet(book, sheet, i / kGroup);
+        const std::size_t bit = i % kGroup;
         // Text read before damage later in the sheet still counts.
-        if (hits.first[i] || !hits.error) return hits.first[i];
+        if (hits.first[bit] || !hits.error) return hits.first[bit];
         return *hits.error;
     }
     return findOne(book, sheet, lowered);

@@ -1,8 +1,8 @@
 #pragma once
 // Answers "the first cell of this sheet that holds this keyword". Keywords given as
-// hints are looked for together: each sheet is read once for all of them, and each
-// shared string is lower-cased and tested once per workbook, so a cell costs an
-// index lookup.
+// hints are looked for together, sixty-four to a group (one bit each in a word): a
+// sheet is read once per group, and each shared string is lower-cased and tested
+// once per workbook and group, so a cell costs an index lookup.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,19 +28,20 @@ public:
 
 private:
     struct SheetHits {
-        std::vector<std::optional<CellPosition>> first;  // per hint
+        std::vector<std::optional<CellPosition>> first;  // per hint of the group
         std::optional<ReadError> error;
     };
-    static constexpr std::size_t kMaxHints = 64;
+    static constexpr std::size_t kGroup = 64;  // hints per pass: the bits of a mask
 
-    Result<void> ensureSharedMasks(BookReader& book);
+    Result<const std::vector<std::uint64_t>*> sharedMasks(BookReader& book, std::size_t group);
     Result<std::optional<CellPosition>> findOne(BookReader& book, std::size_t sheet, const std::string& lowered);
-    SheetHits& scanSheet(BookReader& book, std::size_t sheet);
+    SheetHits& scanSheet(BookReader& book, std::size_t sheet, std::size_t group);
 
     const rules::CaseFolder& folder_;
-    std::vector<std::string> hints_;  // lowered, at most kMaxHints
-    std::optional<std::vector<std::uint64_t>> sharedMasks_;
+    std::vector<std::string> hints_;  // lowered
+    std::unordered_map<std::size_t, std::vector<std::uint64_t>> sharedMasks_;  // per group
     std::optional<ReadError> sharedError_;
+    // Per sheet and group: sheet * groups + group.
     std::unordered_map<std::size_t, SheetHits> sheets_;
 };
 

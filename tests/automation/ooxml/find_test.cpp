@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "automation/excel/application.h"
+#include "automation/excel/find_index.h"
+#include "automation/open/open_book.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xlsx_fixture.h"
 
@@ -92,6 +94,50 @@ TEST(OoxmlFindOpen, WhatCannotBeOpenedThrowsTheAutomationError) {
     auto app = Application::Create();
     EXPECT_THROW(app->WorkBooks().Open(dir.file("missing.xlsx").string()), EOleSysError);
     EXPECT_EQ(app->WorkBooks().Count(), 0);
+}
+
+// Counts how often a sheet's cells are read.
+class CountingReader : public BookReader {
+public:
+    explicit CountingReader(BookReader& inner) : inner_(inner) {}
+    int scans = 0;
+    const std::vector<SheetEntry>& sheets() const override { return inner_.sheets(); }
+    Result<const std::vector<std::string>*> sharedStrings() override { return inner_.sharedStrings(); }
+    Result<void> scanCells(std::size_t sheet, CellVisitor& visitor) override {
+        ++scans;
+        return inner_.scanCells(sheet, visitor);
+    }
+    Result<std::vector<ShapeEntry>> shapes(std::size_t sheet) override { return inner_.shapes(sheet); }
+
+private:
+    BookReader& inner_;
+};
+
+TEST(OoxmlFindMany, EveryKeywordOfAHundredAndMoreIsFoundInOnePassPerSixtyFour) {
+    fixtures::TempDir dir;
+    fixtures::XlsxFixture book;
+    book.sheet("Big");
+    std::vector<std::string> keywords;
+    for (int i = 0; i < 135; ++i) keywords.push_back("key-" + std::to_string(1000 + i) + "-end");
+    // 200,000 cells, the keywords scattered through the last rows.
+    for (int row = 1; row <= 20'000; ++row)
+        for (int column = 0; column < 10; ++column)
+            book.number(fixtures::CellRef{static_cast<std::uint32_t>(row), static_cast<std::uint16_t>(column)}, row);
+    for (int i = 0; i < 135; ++i)
+        book.text("K" + std::to_string(19'000 + 7 * i), "[" + keywords[static_cast<std::size_t>(i)] + "]");
+    ASSERT_TRUE(book.save(dir.file("many.xlsx"))) << book.error();
+
+    auto opened = openBook(dir.file("many.xlsx").string());
+    ASSERT_NE(opened.reader, nullptr) << opened.error.describe();
+    CountingReader reader(*opened.reader);
+    FindIndex index(rules::DefaultFolder(), keywords);
+    for (int i = 0; i < 135; ++i) {
+        auto hit = index.find(reader, 0, keywords[static_cast<std::size_t>(i)]);
+        ASSERT_TRUE(hit.ok()) << hit.error().describe();
+        ASSERT_TRUE(hit.value()) << keywords[static_cast<std::size_t>(i)];
+        EXPECT_EQ(hit.value()->row, static_cast<std::uint32_t>(19'000 + 7 * i));
+    }
+    EXPECT_EQ(reader.scans, 3);  // 135 keywords: groups of 64, 64 and 7
 }
 
 }  // namespace
