@@ -5,7 +5,6 @@
 #include <QHeaderView>
 
 #include "app/Unit1.h"
-#include "rules/result_text.h"
 #include "ui_Unit1.h"
 #include "windows/ProgressUnit.h"
 
@@ -33,12 +32,9 @@ void TForm1::AddResultRow(const veskaro::worker::TsearchResult& result) {
     ::searchResults.push_back(result);
     auto* item = new QTreeWidgetItem(ui->ListView1);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
-    item->setText(0, QString::fromStdString(result.book));
-    item->setText(1, QString::fromStdString(result.sheet + " "));
-    item->setText(2, QString::fromStdString(veskaro::rules::SizeText(result.size)));
-    item->setText(3, QString::fromStdString(result.update));
-    item->setText(4, QString::fromStdString(result.path));
-    item->setText(5, QString::fromStdString(result.hitwords));
+    const auto texts = veskaro::worker::RowTexts(result);
+    for (int column = 0; column < 6; ++column)
+        item->setText(column, QString::fromStdString(texts[static_cast<std::size_t>(column)]));
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
 }
 

@@ -1,6 +1,5 @@
 #include "cli/cli_sink.h"
 
-#include "rules/result_text.h"
 
 #include "rules/text_units.h"
 
@@ -51,8 +50,10 @@ bool CliSink::result(const worker::TsearchResult& r) {
     if (options_.json) {
         std::fputs(JsonLine(r).c_str(), out_);
     } else {
-        const std::string line = r.book + '\t' + r.sheet + " \t" + rules::SizeText(r.size) + '\t' + r.update + '\t' +
-                                 r.path + '\t' + r.hitwords + '\n';
+        const auto texts = worker::RowTexts(r);
+        std::string line = texts[0];
+        for (std::size_t i = 1; i < texts.size(); ++i) line += '\t' + texts[i];
+        line += '\n';
         std::fputs(line.c_str(), out_);
     }
     // A reader at the end of a pipe sees each hit as it is found.
@@ -64,7 +65,6 @@ void CliSink::finished(const worker::RunSummary& summary) {
     if (summary.failure.empty()) return;
     std::lock_guard lock(mutex_);
     clearProgressLine();
-    failed_ = true;
     std::fprintf(err_, "veskaro-grep: the search ended early: %s\n", summary.failure.c_str());
 }
 

@@ -23,7 +23,6 @@ public:
     void finished(const worker::RunSummary& summary) override;
 
     int rows() const { return rows_; }
-    bool failed() const { return failed_; }
     // Clears the progress line before the program ends.
     void finish();
 
@@ -35,7 +34,6 @@ private:
     std::FILE* err_;
     bool showProgress_;
     bool progressShown_ = false;
-    bool failed_ = false;
     std::string book_;
     int rows_ = 0;
     // Labels come from every examining thread.

@@ -1,6 +1,9 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "rules/result_text.h"
 
 namespace veskaro::worker {
 
@@ -13,5 +16,12 @@ struct TsearchResult {
     std::string path;      // folder with its trailing separator
     std::string hitwords;  // the hit-words label
 };
+
+// A result as a row of the list, column by column: book, sheet with one blank after
+// it, the size right-aligned in 12 characters, created, folder, hit words. The list,
+// its clipboard text and the command line all show this.
+inline std::array<std::string, 6> RowTexts(const TsearchResult& r) {
+    return {r.book, r.sheet + " ", rules::SizeText(r.size), r.update, r.path, r.hitwords};
+}
 
 }  // namespace veskaro::worker

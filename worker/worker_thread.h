@@ -30,7 +30,6 @@ public:
     bool IsRunning() const { return FIsRunning.load(std::memory_order_acquire); }
     int GetProgress() const { return FStatus.load(); }
     std::uint64_t ThreadID() const { return threadId_.load(); }
-    const SearchRequest& request() const { return request_; }
 
     // The terminate flag, for hosts that must reach it without the object.
     std::atomic<bool>& terminateFlag() noexcept { return terminated_; }

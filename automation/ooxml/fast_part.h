@@ -56,7 +56,6 @@ template <class Handler>
 Result<void> scanPart(xml::SaxParser& parser, const PartSource& part, std::uint64_t maxBytes, Handler& handler) {
     using Status = xml::XmlScanner::Status;
     xml::XmlScanner scanner;
-    scanner.reset();
     std::string pending;
     Status outcome = Status::NeedMore;
     bool wide = false, first = true, tooLong = false;

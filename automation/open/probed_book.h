@@ -19,7 +19,6 @@ public:
     ProbedBook(const std::string& path, FileStamp stamp, std::unique_ptr<BookReader> reader);
 
     bool empty() const { return reader_ == nullptr; }
-    const std::string& path() const { return path_; }
 
     // The reader, when `path` is the probed file and its size and last write are
     // still those seen by the probe; null otherwise. Nothing is kept afterwards.

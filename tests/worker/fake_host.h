@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "rules/result_text.h"
 #include "worker/search_request.h"
 #include "worker/search_sink.h"
 
@@ -66,7 +65,8 @@ public:
     void openError(const std::string& line) override { log.push_back(line); }
     bool result(const worker::TsearchResult& r) override {
         results.push_back(r);
-        rows.push_back({r.book, {r.sheet + " ", rules::SizeText(r.size), r.update, r.path, r.hitwords}});
+        const auto texts = worker::RowTexts(r);
+        rows.push_back({texts[0], {texts[1], texts[2], texts[3], texts[4], texts[5]}});
         if (onRow) onRow(rows.back());
         return !stopAfterRow;
     }
