@@ -8,6 +8,7 @@
 using veskaro::worker::ProgressLabel;
 using veskaro::worker::RunSummary;
 using veskaro::worker::TsearchResult;
+using veskaro::worker::Unsearched;
 
 SearchFeed::SearchFeed(TForm1& form, unsigned run) : channel_(std::make_shared<Channel>()) {
     channel_->form = &form;
@@ -83,8 +84,8 @@ void SearchFeed::progress(int percent) {
     push([percent](TForm1& form) { form.showProgress(percent); });
 }
 
-void SearchFeed::openError(const std::string& line) {
-    push([line](TForm1& form) { form.appendLog(line); });
+void SearchFeed::openError(const Unsearched& what) {
+    push([line = what.memoLine()](TForm1& form) { form.appendLog(line); });
 }
 
 bool SearchFeed::result(const TsearchResult& result) {

@@ -27,7 +27,7 @@ public:
     void begin() override;
     void label(veskaro::worker::ProgressLabel which, const std::string& text) override;
     void progress(int percent) override;
-    void openError(const std::string& line) override;
+    void openError(const veskaro::worker::Unsearched& what) override;
     bool result(const veskaro::worker::TsearchResult& result) override;
     void finished(const veskaro::worker::RunSummary& summary) override;
 

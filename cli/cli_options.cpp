@@ -22,7 +22,8 @@ const char* UsageText() {
            "  --help         this text\n"
            "\n"
            "Output: book, sheet, size, created, folder, hit words, separated by tabs.\n"
-           "Exit status: 0 results found, 1 none, 2 refused request or bad usage.\n";
+           "Exit status: 0 results found, 1 none, 2 refused request, bad usage or output that\n"
+           "cannot be written, 128 + the signal's number when interrupted (130 for Ctrl-C).\n";
 }
 
 namespace {

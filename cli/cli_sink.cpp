@@ -1,5 +1,8 @@
 #include "cli/cli_sink.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 #include "rules/text_units.h"
 
@@ -31,10 +34,10 @@ void CliSink::progress(int percent) {
     progressShown_ = true;
 }
 
-void CliSink::openError(const std::string& line) {
+void CliSink::openError(const worker::Unsearched& what) {
     std::lock_guard lock(mutex_);
     clearProgressLine();
-    std::fprintf(err_, "%s\n", line.c_str());
+    std::fprintf(err_, "veskaro-grep: %s: %s\n", what.path.c_str(), what.reason.c_str());
 }
 
 void CliSink::trace(const std::string& line) {
@@ -58,6 +61,11 @@ bool CliSink::result(const worker::TsearchResult& r) {
     }
     // A reader at the end of a pipe sees each hit as it is found.
     std::fflush(out_);
+    // Rows that cannot be written end the search: nobody would see the rest.
+    if (std::ferror(out_)) {
+        if (writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
+        return false;
+    }
     return true;
 }
 
@@ -71,7 +79,7 @@ void CliSink::finished(const worker::RunSummary& summary) {
 void CliSink::finish() {
     std::lock_guard lock(mutex_);
     clearProgressLine();
-    std::fflush(out_);
+    if ((std::fflush(out_) != 0 || std::ferror(out_)) && writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
 }
 
 namespace {
@@ -98,17 +106,41 @@ void appendJsonString(std::string& out, std::string_view s) {
     out += '"';
 }
 
+std::string base64(std::string_view bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+// A file name is bytes on this system: one that is not UTF-8 is given as those
+// bytes, so the file can still be found from the output.
+void appendJsonPath(std::string& out, std::string_view path) {
+    if (rules::ToUtf8(rules::ToUtf16(path)) == path) {
+        appendJsonString(out, path);
+        return;
+    }
+    out += "{\"bytes\":\"" + base64(path) + "\"}";
+}
+
 }  // namespace
 
 std::string JsonLine(const worker::TsearchResult& r) {
     std::string out = "{\"book\":";
-    appendJsonString(out, r.book);
+    appendJsonPath(out, r.book);
     out += ",\"sheet\":";
     appendJsonString(out, r.sheet);
     out += ",\"size\":" + std::to_string(r.size) + ",\"update\":";
     appendJsonString(out, r.update);
     out += ",\"folder\":";
-    appendJsonString(out, r.path);
+    appendJsonPath(out, r.path);
     out += ",\"hitwords\":";
     appendJsonString(out, r.hitwords);
     out += "}\n";

@@ -16,15 +16,17 @@ public:
 
     void label(worker::ProgressLabel which, const std::string& text) override;
     void progress(int percent) override;
-    void openError(const std::string& line) override;
+    void openError(const worker::Unsearched& what) override;
     bool result(const worker::TsearchResult& result) override;
     bool tracing() const override { return options_.trace; }
     void trace(const std::string& line) override;
     void finished(const worker::RunSummary& summary) override;
 
     int rows() const { return rows_; }
-    // Clears the progress line before the program ends.
+    // Clears the progress line and flushes the rows before the program ends.
     void finish();
+    // The error number of the first write to standard output that failed, or 0.
+    int writeError() const { return writeError_; }
 
 private:
     void clearProgressLine();
@@ -36,6 +38,7 @@ private:
     bool progressShown_ = false;
     std::string book_;
     int rows_ = 0;
+    int writeError_ = 0;
     // Labels come from every examining thread.
     std::mutex mutex_;
 };

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "automation/zip/zip_archive.h"
@@ -18,8 +19,10 @@
 namespace {
 
 std::atomic<bool>* g_terminate = nullptr;
+volatile std::sig_atomic_t g_signal = 0;
 
-extern "C" void onInterrupt(int) {
+extern "C" void onInterrupt(int signal) {
+    g_signal = signal;
     if (g_terminate) g_terminate->store(true, std::memory_order_relaxed);
 }
 
@@ -81,5 +84,12 @@ int main(int argc, char** argv) {
     worker.WaitFor();
     g_terminate = nullptr;
     sink.finish();
+    if (sink.writeError() != 0) {
+        std::fprintf(stderr, "veskaro-grep: write error: %s\n", std::strerror(sink.writeError()));
+        return 2;
+    }
+    // An interrupted search is not a complete one, whatever it found: say so as
+    // shells expect of a program ended by a signal.
+    if (g_signal != 0) return 128 + g_signal;
     return sink.rows() > 0 ? 0 : 1;
 }

@@ -82,6 +82,13 @@ private:
 };
 
 void BookExamination::SearchBook() {
+    // A path with no workbook file behind it is said so, whatever is searched: a
+    // typing mistake must not look like a search that found nothing.
+    if (auto why = notAFile(path_)) {
+        outcome_.openError = true;
+        outcome_.noFile = true;
+        outcome_.problems.push_back(*why);
+    }
     std::string fileLabel;
     if (request_.chkFilename) {
         const std::string name(rules::FileNamePart(path_));
@@ -110,7 +117,7 @@ bool BookExamination::OpenBook() {
     trace("] > Get OLE Object Collection: " + ExcelApp.Name());
     ExcelBooks = &ExcelApp.WorkBooks();
     trace("] > Get OLE Object Collection: Complete");
-    if (!isExistingFile(path_)) return false;
+    if (outcome_.noFile) return false;
 
     label(ProgressLabel::Dir, std::string(rules::FolderPart(path_)));
     label(ProgressLabel::Book, std::string(rules::FileNamePart(path_)));
@@ -195,6 +202,7 @@ bool BookExamination::SearchSheets() {
             recorded = true;
         }
     }
+    for (const auto& part : ExcelBook->unreadableParts()) outcome_.unreadable.push_back(part.describe());
     ExcelBook->Close();
     ExcelBook = nullptr;
     return recorded;
@@ -206,24 +214,23 @@ bool BookExamination::cellHit(automation::Worksheet& sheet, const std::string& k
         if (!found) return false;
         (void)found->Row();
         return true;
-    } catch (const EOleSysError& e) {
-        outcome_.problems.push_back(e.what());
+    } catch (const EOleSysError&) {
+        // A chart sheet has no cells; cells that cannot be read are noted by the
+        // workbook and reported with it.
         return false;
     }
 }
 
 bool BookExamination::shapeHit(automation::Worksheet& sheet, const std::string& keyword) {
-    automation::Shapes& shapes = sheet.shapes();
+    const automation::Shapes shapes = sheet.shapes();
     const int m = shapes.count();
-    for (int k = 1; k <= m && !stopped(); ++k) {
-        automation::Shape* shape = shapes.item(k);
-        if (!shape) continue;
-        std::string text;
-        try {
-            text = shape->textFrame().characters().Text();
-        } catch (const EOleSysError&) {
-            text.clear();  // pictures and charts have no text
-        }
+    for (int k = 1; k <= m; ++k) {
+        // A stop is looked for now and then: a sheet may hold many thousands of shapes.
+        if (k % 1024 == 0 && stopped()) break;
+        const auto shape = shapes.item(k);
+        // Pictures and charts have no text frame; asking would only throw.
+        if (!shape || !shape->entry().hasTextFrame) continue;
+        const std::string& text = shape->textFrame().characters().Text();
         if (!text.empty() && ExcelApp.folder().contains(text, keyword)) return true;
     }
     return false;

@@ -32,8 +32,14 @@ struct BookOutcome {
     bool complete = false;
     // The workbook could not be opened: "<Open Error> " and its path are shown.
     bool openError = false;
-    // Why it could not be opened, and what could not be read after it opened.
+    // With openError: the path names no workbook file at all (nothing there, a
+    // folder, a FIFO, a device, a name too long).
+    bool noFile = false;
+    // Why it could not be opened.
     std::vector<std::string> problems;
+    // Parts that could not be read after it opened, each once; what they hold was
+    // not searched, the rest was.
+    std::vector<std::string> unreadable;
     std::vector<BookHit> hits;
     // The examination's trace lines, when the sink wants them.
     std::vector<std::string> trace;

@@ -31,10 +31,27 @@ bool isExistingFile(const std::string& path) {
     return !path.empty() && fs::is_regular_file(toFsPath(path), ec);
 }
 
-std::vector<FolderEntry> listFolder(const std::string& folder) {
+std::optional<std::string> notAFile(const std::string& path) {
+    if (path.empty()) return "an empty name";
+    std::error_code ec;
+    const fs::file_status status = fs::status(toFsPath(path), ec);
+    if (ec) return ec.message();
+    switch (status.type()) {
+        case fs::file_type::regular: return std::nullopt;
+        case fs::file_type::not_found: return std::make_error_code(std::errc::no_such_file_or_directory).message();
+        case fs::file_type::directory: return "not a workbook: a folder";
+        case fs::file_type::fifo: return "not a workbook: a named pipe";
+        case fs::file_type::socket: return "not a workbook: a socket";
+        case fs::file_type::block:
+        case fs::file_type::character: return "not a workbook: a device";
+        default: return "not a workbook: not a regular file";
+    }
+}
+
+std::vector<FolderEntry> listFolder(const std::string& folder, std::string* problem) {
     std::vector<FolderEntry> entries;
     std::error_code ec;
-    fs::directory_iterator it(toFsPath(folder), fs::directory_options::skip_permission_denied, ec);
+    fs::directory_iterator it(toFsPath(folder), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         FolderEntry e;
         e.name = fromFsPath(it->path().filename());
@@ -44,6 +61,7 @@ std::vector<FolderEntry> listFolder(const std::string& folder) {
         e.enter = directory && !e.name.starts_with('.');
         entries.push_back(std::move(e));
     }
+    if (ec && problem) *problem = ec.message();
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return entries;
 }

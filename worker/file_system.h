@@ -16,13 +16,19 @@ std::string fromFsPath(const std::filesystem::path& path);
 bool isExistingFolder(const std::string& path);  // links followed
 bool isExistingFile(const std::string& path);    // a regular file, links followed
 
+// Why `path` names no workbook file to open: nothing there (or a name the system
+// refuses), a folder, a FIFO, a device or a socket. nullopt for a regular file,
+// links followed.
+std::optional<std::string> notAFile(const std::string& path);
+
 struct FolderEntry {
     std::string name;
     bool enter = false;  // a real folder to walk into: not a link, not hidden
 };
 // The entries of a folder sorted by name, so every run walks in the same order.
-// An unreadable folder has no entries.
-std::vector<FolderEntry> listFolder(const std::string& folder);
+// A folder that cannot be read, or not to the end, gives what could be read and
+// says why in `problem`.
+std::vector<FolderEntry> listFolder(const std::string& folder, std::string* problem = nullptr);
 
 struct FileFacts {
     std::uint64_t size = 0;

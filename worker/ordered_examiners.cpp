@@ -78,7 +78,7 @@ void OrderedExaminers::serve(std::size_t thread) {
             outcome.path = job.second;
             outcome.started = true;
             outcome.openError = true;
-            outcome.problems.emplace_back("an unexpected failure");
+            outcome.problems.emplace_back("the examination failed unexpectedly");
         }
         {
             std::lock_guard lock(mutex_);

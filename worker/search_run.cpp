@@ -108,7 +108,10 @@ int SearchRun::CountBooks(const std::string& folder) {
 
 void SearchRun::SearchFolder(const std::string& folder) {
     const std::string base = rules::WithTrailingSeparator(folder);
-    for (const FolderEntry& e : listFolder(base)) {
+    std::string problem;
+    const std::vector<FolderEntry> entries = listFolder(base, &problem);
+    if (!problem.empty()) reportWalkProblem(folder, problem);
+    for (const FolderEntry& e : entries) {
         if (stopped()) break;
         if (e.enter) SearchFolder(base + e.name);
         else if (rules::ExtensionHasXls(e.name)) SearchBook(base + e.name);
@@ -182,6 +185,13 @@ void SearchRun::SearchBook(const std::string& path, std::optional<std::string> t
     while (auto outcome = pool_->next(false)) record(std::move(*outcome));
 }
 
+void SearchRun::reportWalkProblem(const std::string& folder, const std::string& problem) {
+    // Said where the walk met it: after every workbook before it.
+    finishExamining();
+    if (dropping_) return;
+    sink_.openError({folder, problem, Unsearched::Kind::Target});
+}
+
 void SearchRun::finishExamining() {
     if (!pool_) return;
     while (auto outcome = pool_->next(true)) record(std::move(*outcome));
@@ -200,7 +210,7 @@ void SearchRun::record(BookOutcome outcome) {
     }
     ++doneCount;
     for (const std::string& line : outcome.trace) sink_.trace(line);
-    if (outcome.openError) sink_.openError("<Open Error> " + outcome.path);
+    reportUnsearched(outcome);
     for (const BookHit& hit : outcome.hits) {
         if (sinkSaidStop_) break;
         AddResult(outcome.path, hit.sheet, hit.hitwords);
@@ -210,6 +220,19 @@ void SearchRun::record(BookOutcome outcome) {
     // those examined ahead of the walk are not recorded, as a single examiner would
     // not have reached them.
     if (!outcome.complete || stopped()) dropping_ = true;
+}
+
+void SearchRun::reportUnsearched(const BookOutcome& outcome) {
+    using Kind = Unsearched::Kind;
+    if (outcome.openError) {
+        const std::string why = outcome.problems.empty() ? "the workbook cannot be opened" : outcome.problems.front();
+        sink_.openError({outcome.path, why, outcome.noFile ? Kind::Target : Kind::Book});
+    } else if (!outcome.unreadable.empty()) {
+        std::string why = "searched in part: " + outcome.unreadable.front();
+        if (outcome.unreadable.size() > 1)
+            why += " (and " + std::to_string(outcome.unreadable.size() - 1) + " more parts)";
+        sink_.openError({outcome.path, why, Kind::Partly});
+    }
 }
 
 void SearchRun::reportProgress() {

@@ -46,6 +46,8 @@ private:
     BookOutcome examineOn(std::size_t examiner, const std::string& path);
     bool stopped() const;
     void reportProgress();
+    void reportUnsearched(const BookOutcome& outcome);
+    void reportWalkProblem(const std::string& folder, const std::string& problem);
 
     const SearchRequest& request_;
     SearchSink& sink_;

@@ -11,6 +11,27 @@ namespace veskaro::worker {
 
 enum class ProgressLabel { Book, Dir, Sheet };
 
+// Something the run could not search, in whole or in part: no search leaves it out
+// without a word.
+struct Unsearched {
+    enum class Kind {
+        Book,    // a workbook that could not be opened
+        Partly,  // a workbook searched as far as it could be read
+        Target,  // a target or folder entry that is no workbook file, or a folder that cannot be walked
+    };
+    std::string path;
+    std::string reason;
+    Kind kind = Kind::Book;
+
+    // The error memo's line: "<Open Error> " and the path; the reason follows for what
+    // is not simply a workbook that would not open.
+    std::string memoLine() const {
+        std::string line = "<Open Error> " + path;
+        if (kind != Kind::Book) line += " (" + reason + ")";
+        return line;
+    }
+};
+
 struct RunSummary {
     int results = 0;
     // Set when the run itself failed (not one workbook): the walk ended early.
@@ -27,8 +48,9 @@ public:
     virtual void label(ProgressLabel /*which*/, const std::string& /*text*/) {}
     // The share of workbooks done, 0..100.
     virtual void progress(int /*percent*/) {}
-    // "<Open Error> " and the path of a workbook that could not be opened.
-    virtual void openError(const std::string& /*line*/) {}
+    // A workbook that could not be opened or read in full, or a target that could not
+    // be searched.
+    virtual void openError(const Unsearched& /*what*/) {}
     // One hit; returning false asks the run to stop, keeping what it has found.
     virtual bool result(const TsearchResult& /*result*/) { return true; }
     // Trace lines are built only for a sink that wants them.

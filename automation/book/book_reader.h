@@ -31,6 +31,21 @@ struct ShapeEntry {
     std::uint32_t rightColumn = 0;
 };
 
+// The shapes read from one part. Sheets that relate to the same part share one
+// group, so the part is read once however many sheets show it.
+struct ShapeGroup {
+    std::vector<ShapeEntry> shapes;
+    std::uint64_t bytes = 0;  // of names and texts: what the group holds besides its entries
+};
+using SharedShapeGroup = std::shared_ptr<const ShapeGroup>;
+
+struct SheetShapes {
+    std::vector<SharedShapeGroup> groups;  // in the order the sheet relates them
+    // Parts of the sheet that could not be read (or only in part); what the others
+    // hold still counts.
+    std::vector<ReadError> unreadable;
+};
+
 // Receives cell texts in document order; returning false stops the scan.
 class CellVisitor {
 public:
@@ -47,7 +62,9 @@ public:
     virtual Result<const std::vector<std::string>*> sharedStrings() = 0;
     // Cells of a sheet that has them (not a chart sheet).
     virtual Result<void> scanCells(std::size_t sheet, CellVisitor& visitor) = 0;
-    virtual Result<std::vector<ShapeEntry>> shapes(std::size_t sheet) = 0;
+    // Sheets that give the same number read the same part: their cells are the same.
+    virtual std::size_t cellSource(std::size_t sheet) const { return sheet; }
+    virtual SheetShapes shapes(std::size_t sheet) = 0;
 };
 
 }  // namespace veskaro::automation

@@ -10,24 +10,32 @@ std::optional<Range> Cells::find(const std::string& what) const {
     if (sheet_.kind() == SheetKind::Chartsheet) throw EOleSysError("A chart sheet has no cells");
     Workbook& book = sheet_.Parent();
     auto hit = book.findIndex().find(book.reader(), sheet_.index(), what);
-    if (!hit) throw EOleSysError("Cells cannot be read: " + hit.error().describe());
+    if (!hit) {
+        book.noteUnreadable(hit.error());
+        throw EOleSysError("Cells cannot be read: " + hit.error().describe());
+    }
     if (!hit.value()) return std::nullopt;
     return Range(sheet_, *hit.value());
 }
 
 TextFrame Shape::textFrame() const {
-    if (!entry_.hasTextFrame) throw EOleSysError("The shape \"" + entry_.name + "\" has no text frame");
-    return TextFrame(entry_.text);
+    if (!entry_->hasTextFrame) throw EOleSysError("The shape \"" + entry_->name + "\" has no text frame");
+    return TextFrame(entry_->text);
 }
 
-Shapes::Shapes(std::vector<ShapeEntry> entries) : entries_(std::move(entries)) {
-    shapes_.reserve(entries_.size());
-    for (const auto& e : entries_) shapes_.emplace_back(e);
+Shapes::Shapes(std::vector<SharedShapeGroup> groups) : groups_(std::move(groups)) {
+    for (const auto& g : groups_) count_ += g->shapes.size();
 }
 
-Shape* Shapes::item(int index) {
-    if (index < 1 || index > count()) throw EOleSysError("Shape index " + std::to_string(index) + " is out of range");
-    return &shapes_[static_cast<std::size_t>(index - 1)];
+std::optional<Shape> Shapes::item(int index) const {
+    if (index < 1 || static_cast<std::size_t>(index) > count_)
+        throw EOleSysError("Shape index " + std::to_string(index) + " is out of range");
+    auto at = static_cast<std::size_t>(index - 1);
+    for (const auto& g : groups_) {
+        if (at < g->shapes.size()) return Shape(g->shapes[at]);
+        at -= g->shapes.size();
+    }
+    return std::nullopt;
 }
 
 // --- Sheets ----------------------------------------------------------------
@@ -38,11 +46,8 @@ const std::string& Worksheet::Name() const { return book_.reader().sheets()[inde
 
 SheetKind Worksheet::kind() const { return book_.reader().sheets()[index_].kind; }
 
-Shapes& Worksheet::shapes() {
-    if (!shapes_) {
-        auto read = book_.reader().shapes(index_);
-        shapes_ = std::make_unique<Shapes>(read ? std::move(read.value()) : std::vector<ShapeEntry>{});
-    }
+Shapes Worksheet::shapes() {
+    if (!shapes_) shapes_ = book_.listShapes(*this);
     return *shapes_;
 }
 
@@ -67,6 +72,37 @@ Workbook::Workbook(Workbooks& owner, std::string fullName, std::unique_ptr<BookR
       sheets_(*this) {}
 
 void Workbook::Close() { owner_.remove(this); }
+
+void Workbook::noteUnreadable(const ReadError& error) {
+    for (const auto& known : unreadable_)
+        if (known.part == error.part) return;
+    unreadable_.push_back(error);
+}
+
+Shapes Workbook::listShapes(Worksheet& sheet) {
+    // The search is done with the sheet it asked about before.
+    if (shapesHeldBy_ && shapesHeldBy_ != &sheet) shapesHeldBy_->shapes_.reset();
+    shapesHeldBy_ = &sheet;
+    if (shapeBudgetSpent_) return Shapes();
+    SheetShapes read = reader_->shapes(sheet.index());
+    for (const auto& error : read.unreadable) noteUnreadable(error);
+    std::uint64_t count = 0, bytes = 0;
+    for (const auto& g : read.groups) {
+        count += g->shapes.size();
+        bytes += g->bytes;
+    }
+    shapesListed_ += count;
+    shapeBytesListed_ += bytes;
+    if (shapesListed_ > shapeBudget_.maxShapes || shapeBytesListed_ > shapeBudget_.maxBytes) {
+        shapeBudgetSpent_ = true;
+        noteUnreadable(readError("shapes of sheet \"" + sheet.Name() + "\"", 0,
+                                 "at most " + std::to_string(shapeBudget_.maxShapes) + " shapes and " +
+                                     std::to_string(shapeBudget_.maxBytes >> 20) +
+                                     " MiB of shape text listed in the workbook"));
+        return Shapes();
+    }
+    return Shapes(std::move(read.groups));
+}
 
 Workbook& Workbooks::Open(const std::string& fileName, bool /*readOnly*/, const std::string& password,
                           ProbedBook probed) {

@@ -45,13 +45,14 @@ private:
     Worksheet& sheet_;
 };
 
+// Views into the shape's entry: valid while the Shapes it came from is held.
 class Characters {
 public:
-    explicit Characters(std::string text) : text_(std::move(text)) {}
+    explicit Characters(const std::string& text) : text_(text) {}
     const std::string& Text() const { return text_; }
 
 private:
-    std::string text_;
+    const std::string& text_;
 };
 
 class TextFrame {
@@ -65,26 +66,40 @@ private:
 
 class Shape {
 public:
-    explicit Shape(const ShapeEntry& entry) : entry_(entry) {}
-    const std::string& Name() const { return entry_.name; }
+    explicit Shape(const ShapeEntry& entry) : entry_(&entry) {}
+    const std::string& Name() const { return entry_->name; }
     // Throws EOleSysError for objects without a text frame (pictures, charts).
     TextFrame textFrame() const;
-    const ShapeEntry& entry() const { return entry_; }
+    const ShapeEntry& entry() const { return *entry_; }
 
 private:
-    const ShapeEntry& entry_;
+    const ShapeEntry* entry_;
 };
 
+// The drawing objects of one sheet. Like the object of an automation server, it
+// stays valid while it is held, even after the sheet let go of its shapes; a Shape
+// taken from it is valid while it is.
 class Shapes {
 public:
-    explicit Shapes(std::vector<ShapeEntry> entries);
-    int count() const { return static_cast<int>(shapes_.size()); }
+    Shapes() = default;
+    explicit Shapes(std::vector<SharedShapeGroup> groups);
+    int count() const { return static_cast<int>(count_); }
     // 1-based; throws EOleSysError outside 1..count.
-    Shape* item(int index);
+    std::optional<Shape> item(int index) const;
 
 private:
-    std::vector<ShapeEntry> entries_;
-    std::vector<Shape> shapes_;
+    std::vector<SharedShapeGroup> groups_;
+    std::size_t count_ = 0;
+};
+
+// What one workbook may list of shapes while it is searched. A sheet's shapes are
+// listed each time the search enters it, and sheets may share one drawing, so a
+// small file could otherwise list a huge drawing thousands of times. Workbooks made
+// by hand hold some thousands of shapes; these limits are far above that and keep
+// the shapes held at once to some tens of MB.
+struct ShapeBudget {
+    std::uint64_t maxShapes = 500'000;
+    std::uint64_t maxBytes = 64ull << 20;
 };
 
 class Worksheet {
@@ -93,15 +108,18 @@ public:
     const std::string& Name() const;
     SheetKind kind() const;
     Cells cells() { return Cells(*this); }
-    // The drawing objects and notes of the sheet; parts that cannot be read add none.
-    Shapes& shapes();
+    // The drawing objects and notes of the sheet; parts that cannot be read add none
+    // and are noted in the workbook's unreadable parts. Held until the shapes of
+    // another sheet are asked for.
+    Shapes shapes();
     Workbook& Parent() const { return book_; }
     std::size_t index() const { return index_; }
 
 private:
+    friend class Workbook;
     Workbook& book_;
     std::size_t index_;
-    std::unique_ptr<Shapes> shapes_;
+    std::optional<Shapes> shapes_;
 };
 
 class Sheets {
@@ -130,12 +148,27 @@ public:
     BookReader& reader() { return *reader_; }
     FindIndex& findIndex() { return findIndex_; }
 
+    // Parts that could not be read after the workbook opened, each part once: the
+    // search went on without them, and says so.
+    const std::vector<ReadError>& unreadableParts() const { return unreadable_; }
+    void noteUnreadable(const ReadError& error);
+    void setShapeBudget(ShapeBudget budget) { shapeBudget_ = budget; }
+
 private:
+    friend class Worksheet;
+    // Lists a sheet's shapes within the budget, letting go of the sheet listed before.
+    Shapes listShapes(Worksheet& sheet);
+
     Workbooks& owner_;
     std::string fullName_;
     std::unique_ptr<BookReader> reader_;
     FindIndex findIndex_;
     Sheets sheets_;
+    std::vector<ReadError> unreadable_;
+    ShapeBudget shapeBudget_;
+    std::uint64_t shapesListed_ = 0, shapeBytesListed_ = 0;
+    bool shapeBudgetSpent_ = false;
+    Worksheet* shapesHeldBy_ = nullptr;
 };
 
 class Workbooks {

@@ -104,7 +104,8 @@ Result<const std::vector<std::uint64_t>*> FindIndex::sharedMasks(BookReader& boo
 
 FindIndex::SheetHits& FindIndex::scanSheet(BookReader& book, std::size_t sheet, std::size_t group) {
     const std::size_t groups = (hints_.size() + kGroup - 1) / kGroup;
-    const std::size_t key = sheet * groups + group;
+    // Sheets that read one part share what was found in it.
+    const std::size_t key = book.cellSource(sheet) * groups + group;
     if (auto it = sheets_.find(key); it != sheets_.end()) return it->second;
     SheetHits& hits = sheets_[key];
     const std::size_t first = group * kGroup;

@@ -41,7 +41,7 @@ private:
     std::vector<std::string> hints_;  // lowered
     std::unordered_map<std::size_t, std::vector<std::uint64_t>> sharedMasks_;  // per group
     std::optional<ReadError> sharedError_;
-    // Per sheet and group: sheet * groups + group.
+    // Per part read and group: cellSource * groups + group.
     std::unordered_map<std::size_t, SheetHits> sheets_;
 };
 

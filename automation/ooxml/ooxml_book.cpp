@@ -66,6 +66,13 @@ Result<void> OoxmlBook::readStructure() {
         sheets_.push_back(std::move(sheet.entry));
         sheetParts_.push_back(std::move(part));
     }
+    // Sheets related to one part show the same cells: found once, known for all.
+    std::unordered_map<const zip::Entry*, std::size_t> firstReader;
+    cellSources_.resize(sheets_.size());
+    for (std::size_t i = 0; i < sheets_.size(); ++i) {
+        const zip::Entry* entry = sheetParts_[i].empty() ? nullptr : archive_.find(sheetParts_[i]);
+        cellSources_[i] = entry ? firstReader.emplace(entry, i).first->second : i;
+    }
     return {};
 }
 
@@ -94,31 +101,80 @@ Result<void> OoxmlBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
     return scanSheetCells(parser_, PartSource::inPackage(archive_, *part.value()), visitor);
 }
 
-Result<std::vector<ShapeEntry>> OoxmlBook::shapes(std::size_t sheet) {
-    auto part = sheetPart(sheet);
-    if (!part) return part.error();
+std::size_t OoxmlBook::cellSource(std::size_t sheet) const {
+    return sheet < cellSources_.size() ? cellSources_[sheet] : sheet;
+}
+
+const OoxmlBook::ShapeRelations& OoxmlBook::shapeRelations(std::size_t sheet, const zip::Entry& part) {
+    if (auto it = shapeRelations_.find(&part); it != shapeRelations_.end()) return it->second;
+    ShapeRelations& found = shapeRelations_[&part];
     // The part's name as related (not as stored, which may use '\\'), so its own
     // relationships are found beside it.
     auto rels = readRelationships(archive_, parser_, sheetParts_[sheet]);
-    if (!rels) return rels.error();
-    std::vector<ShapeEntry> shapes;
+    if (!rels) {
+        found.error = rels.error();
+        return found;
+    }
     std::unordered_set<const zip::Entry*> seen;
-    // A damaged drawing loses only its own shapes: what could be read still counts.
     for (const auto& rel : rels.value()) {
         if (rel.external) continue;
         const zip::Entry* target = archive_.find(rel.target);
         // A part related twice is still one set of shapes.
-        if (!target || !seen.insert(target).second) continue;
-        if (typeIs(rel.type, "drawing")) {
-            (void)readDrawingShapes(parser_, PartSource::inPackage(archive_, *target), shapes);
-        } else if (typeIs(rel.type, "vmlDrawing")) {
-            if (auto text = archive_.readAll(*target, kMaxSmallPart)) readVmlShapes(text.value(), shapes);
-        } else if (typeIs(rel.type, "comments")) {
-            (void)readComments(parser_, PartSource::inPackage(archive_, *target), shapes);
-        }
-        if (shapes.size() >= kMaxShapes) break;
+        if (!target || seen.contains(target)) continue;
+        std::optional<ShapeKind> kind;
+        if (typeIs(rel.type, "drawing")) kind = ShapeKind::Drawing;
+        else if (typeIs(rel.type, "vmlDrawing")) kind = ShapeKind::Vml;
+        else if (typeIs(rel.type, "comments")) kind = ShapeKind::Comments;
+        if (!kind) continue;
+        seen.insert(target);
+        found.parts.push_back({*kind, target});
     }
-    return shapes;
+    return found;
+}
+
+const OoxmlBook::ShapeGroupRead& OoxmlBook::shapeGroup(const ShapePart& part) {
+    if (auto it = shapeGroups_.find(part.entry); it != shapeGroups_.end()) return it->second;
+    auto group = std::make_shared<ShapeGroup>();
+    ShapeGroupRead& read = shapeGroups_[part.entry];
+    Result<void> status;
+    switch (part.kind) {
+        case ShapeKind::Drawing:
+            status = readDrawingShapes(parser_, PartSource::inPackage(archive_, *part.entry), group->shapes);
+            break;
+        case ShapeKind::Vml:
+            if (auto text = archive_.readAll(*part.entry, kMaxSmallPart)) readVmlShapes(text.value(), group->shapes);
+            else status = text.error();
+            break;
+        case ShapeKind::Comments:
+            status = readComments(parser_, PartSource::inPackage(archive_, *part.entry), group->shapes);
+            break;
+    }
+    if (!status) read.error = status.error();
+    for (const auto& shape : group->shapes) group->bytes += shape.name.size() + shape.text.size();
+    read.group = std::move(group);
+    return read;
+}
+
+SheetShapes OoxmlBook::shapes(std::size_t sheet) {
+    SheetShapes out;
+    auto part = sheetPart(sheet);
+    if (!part) {
+        out.unreadable.push_back(part.error());
+        return out;
+    }
+    const ShapeRelations& relations = shapeRelations(sheet, *part.value());
+    if (relations.error) out.unreadable.push_back(*relations.error);
+    std::size_t count = 0;
+    for (const ShapePart& shapePart : relations.parts) {
+        // A damaged part loses only its own shapes: what could be read still counts.
+        const ShapeGroupRead& read = shapeGroup(shapePart);
+        if (read.error) out.unreadable.push_back(*read.error);
+        if (read.group->shapes.empty()) continue;
+        out.groups.push_back(read.group);
+        count += read.group->shapes.size();
+        if (count >= kMaxShapes) break;
+    }
+    return out;
 }
 
 }  // namespace veskaro::automation::ooxml

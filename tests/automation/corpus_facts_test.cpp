@@ -66,7 +66,7 @@ bool anyCellHolds(Workbook& book, const std::string& text) {
 
 bool anyShapeHolds(Workbook& book, const std::string& text, const veskaro::rules::CaseFolder& folder) {
     for (int i = 1; i <= book.sheets().count(); ++i) {
-        Shapes& shapes = book.sheets().item(i).shapes();
+        const Shapes shapes = book.sheets().item(i).shapes();
         for (int k = 1; k <= shapes.count(); ++k)
             if (folder.contains(shapes.item(k)->entry().text, text)) return true;
     }

@@ -65,6 +65,10 @@ protected:
         std::ofstream(dir.file("books/broken.xlsx")) << "not a zip";
     }
     std::string books() const { return (dir.path() / "books").string(); }
+    std::string brokenLine() const {
+        return "veskaro-grep: " + books() +
+               "/broken.xlsx: the file is not a workbook: file at offset 0: expected a zip package or a compound file\n";
+    }
     TempDir dir;
 };
 
@@ -81,7 +85,7 @@ TEST_F(GrepCli, RowsInTheClipboardLayout) {
     EXPECT_EQ(fields[2].size(), 12u);
     EXPECT_EQ(fields[4], books() + "/");
     EXPECT_EQ(fields[5], "TOTAL [請求書] ");
-    EXPECT_EQ(o.err, "<Open Error> " + books() + "/broken.xlsx\n");
+    EXPECT_EQ(o.err, brokenLine());
 }
 
 TEST_F(GrepCli, JsonLinesCarryTheRawFields) {
@@ -98,7 +102,7 @@ TEST_F(GrepCli, ExitStatusAndRefusals) {
         std::string err;
     };
     const Case cases[] = {
-        {{"nowhere-to-be-found", books()}, 1, "<Open Error> " + books() + "/broken.xlsx\n"},
+        {{"nowhere-to-be-found", books()}, 1, brokenLine()},
         {{"--no-text", "total", books()}, 2, "Select retrieved item.\n"},
         {{"total"}, 2, "Select retrieved folder or file.\n"},
         {{"  ", books()}, 2, "Input the search words.\n"},
@@ -136,7 +140,7 @@ TEST_F(GrepCli, InterruptStopsTheRunAndKeepsItsRows) {
     fs::create_directories(many);
     for (int i = 0; i < 400; ++i) fs::copy_file(dir.path() / "books/invoice.xlsx", many / ("b" + std::to_string(i) + ".xlsx"));
     const Outcome o = grep({"total", many.string()}, true);
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 130) << "a search cut short must not look complete";
     EXPECT_GE(lines(o.out), 1);
     EXPECT_LT(lines(o.out), 400);
 }

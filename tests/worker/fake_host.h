@@ -29,7 +29,7 @@ public:
 
     // What the run told.
     std::vector<Row> rows;
-    std::vector<std::string> log, traces, bookLabels, dirLabels, sheetLabels;
+    std::vector<std::string> log, reasons, traces, bookLabels, dirLabels, sheetLabels;
     std::vector<int> percents;
     int logClears = 0, finishedCount = 0;
     worker::RunSummary summary;
@@ -62,7 +62,10 @@ public:
             .push_back(t);
     }
     void progress(int p) override { percents.push_back(p); }
-    void openError(const std::string& line) override { log.push_back(line); }
+    void openError(const worker::Unsearched& what) override {
+        log.push_back(what.memoLine());
+        reasons.push_back(what.reason);
+    }
     bool result(const worker::TsearchResult& r) override {
         results.push_back(r);
         const auto texts = worker::RowTexts(r);

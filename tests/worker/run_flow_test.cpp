@@ -66,7 +66,9 @@ TEST(RunFlow, NamedTargetsAreExaminedInOrderAndTwiceWhenNamedTwice) {
     host.words = {"hit"};
     run(host);
     EXPECT_EQ(host.hits(), (Hits{"a.xlsx|S |hit ", "a.xlsx|S |hit "}));
-    EXPECT_TRUE(host.log.empty());  // a missing named workbook is skipped silently
+    // A missing named workbook is said to be missing, once per time it is named.
+    const std::string missing = "<Open Error> " + (dir.path() / "missing.xlsx").string() + " (No such file or directory)";
+    EXPECT_EQ(host.log, std::vector<std::string>{missing});
     EXPECT_TRUE(hasTrace(host, a.string() + " serching .. 2/3"));  // the index counts targets from 0
     EXPECT_EQ(host.percents.back(), 100);
 }
@@ -112,7 +114,9 @@ TEST(RunFlow, FileNamesAloneNeitherProbeNorOpen) {
     host.targets = {text.string(), (dir.path() / "budget-missing.xlsx").string()};
     host.words = {"BUDGET"};
     run(host);
-    EXPECT_TRUE(host.log.empty());
+    // Neither is opened, but the one that is not there is said so.
+    EXPECT_EQ(host.log, std::vector<std::string>{"<Open Error> " + (dir.path() / "budget-missing.xlsx").string() +
+                                                 " (No such file or directory)"});
     EXPECT_EQ(host.hits(), (Hits{"budget-notes.txt| |book[BUDGET]", "budget-missing.xlsx| |book[BUDGET]"}));
     // A missing file has no size or time.
     EXPECT_EQ(host.results[1].size, 0);

@@ -107,7 +107,8 @@ public:
         ++scans;
         return inner_.scanCells(sheet, visitor);
     }
-    Result<std::vector<ShapeEntry>> shapes(std::size_t sheet) override { return inner_.shapes(sheet); }
+    std::size_t cellSource(std::size_t sheet) const override { return inner_.cellSource(sheet); }
+    SheetShapes shapes(std::size_t sheet) override { return inner_.shapes(sheet); }
 
 private:
     BookReader& inner_;

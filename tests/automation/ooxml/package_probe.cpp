@@ -46,6 +46,14 @@ Scan scanBookSheet(BookReader& book, std::size_t sheet) {
     return {std::move(recorder.cells), status.ok(), status.ok() ? "" : status.error().describe()};
 }
 
+ShapeList sheetShapes(BookReader& book, std::size_t sheet) {
+    ShapeList list;
+    SheetShapes read = book.shapes(sheet);
+    for (const auto& group : read.groups) list.shapes.insert(list.shapes.end(), group->shapes.begin(), group->shapes.end());
+    for (const auto& error : read.unreadable) list.unreadable.push_back(error.describe());
+    return list;
+}
+
 OpenedBook openEntries(const fixtures::TempDir& dir, const std::vector<fixtures::ZipEntry>& entries,
                        std::string_view fileName) {
     const auto path = dir.file(fileName);

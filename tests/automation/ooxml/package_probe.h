@@ -33,6 +33,13 @@ Scan scanSheetXml(std::string_view sheetXml);
 // Shared strings resolved through the reader, as a search sees them.
 Scan scanBookSheet(BookReader& book, std::size_t sheet);
 
+// A sheet's shapes as one list, with what could not be read described.
+struct ShapeList {
+    std::vector<ShapeEntry> shapes;
+    std::vector<std::string> unreadable;
+};
+ShapeList sheetShapes(BookReader& book, std::size_t sheet);
+
 OpenedBook openEntries(const fixtures::TempDir& dir, const std::vector<fixtures::ZipEntry>& entries,
                        std::string_view fileName = "book.xlsx");
 

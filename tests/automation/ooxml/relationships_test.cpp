@@ -137,10 +137,10 @@ TEST_P(OoxmlPackageLayout, SheetCellsAndNotesAreFound) {
     EXPECT_TRUE(scan.ok) << scan.error;
     EXPECT_EQ(scan.cells, (std::vector<CellText>{{1, 1, "found"}}));
 
-    auto shapes = opened.reader->shapes(0);
-    ASSERT_TRUE(shapes.ok()) << shapes.error().describe();
-    ASSERT_EQ(shapes->size(), 1u) << "the note is reached through the sheet's relationships";
-    EXPECT_EQ(shapes.value()[0].text, "a note");
+    auto shapes = probe::sheetShapes(*opened.reader, 0);
+    EXPECT_EQ(shapes.unreadable, std::vector<std::string>{});
+    ASSERT_EQ(shapes.shapes.size(), 1u) << "the note is reached through the sheet's relationships";
+    EXPECT_EQ(shapes.shapes[0].text, "a note");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, OoxmlPackageLayout, ::testing::ValuesIn(kLayouts), layoutName);

@@ -202,7 +202,7 @@ TEST(OoxmlShapesBook, TextBoxAndNotesOnceEachThroughTheFacade) {
     ASSERT_TRUE(book.save(dir.file("s.xlsx"))) << book.error();
     auto app = Application::Create();
     Workbook& wb = app->WorkBooks().Open(dir.file("s.xlsx").string());
-    Shapes& shapes = wb.sheets().item(1).shapes();
+    const Shapes shapes = wb.sheets().item(1).shapes();
     std::vector<std::string> texts;
     for (int k = 1; k <= shapes.count(); ++k) texts.push_back(shapes.item(k)->textFrame().characters().Text());
     std::sort(texts.begin(), texts.end());
@@ -235,10 +235,10 @@ TEST(OoxmlShapesBook, EveryDrawingPartOfASheetCountsOnce) {
     fixtures::TempDir dir;
     auto opened = probe::openEntries(dir, book.entries());
     ASSERT_TRUE(opened.reader) << opened.error.describe();
-    auto shapes = opened.reader->shapes(0);
-    ASSERT_TRUE(shapes.ok()) << shapes.error().describe();
+    auto shapes = probe::sheetShapes(*opened.reader, 0);
+    EXPECT_EQ(shapes.unreadable, std::vector<std::string>{});
     std::vector<std::string> texts;
-    for (const auto& s : shapes.value()) texts.push_back(s.text);
+    for (const auto& s : shapes.shapes) texts.push_back(s.text);
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, (std::vector<std::string>{"Run total", "box", "note text"}));
 }

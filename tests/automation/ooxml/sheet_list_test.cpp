@@ -56,10 +56,10 @@ TEST(OoxmlSheets, ChartSheetHasShapesButNoCells) {
     auto opened = openBook(savedBook(dir).string());
     ASSERT_TRUE(opened.reader) << opened.error.describe();
     EXPECT_FALSE(probe::scanBookSheet(*opened.reader, 2).ok);
-    auto shapes = opened.reader->shapes(2);
-    ASSERT_TRUE(shapes.ok()) << shapes.error().describe();
-    ASSERT_EQ(shapes->size(), 1u);
-    EXPECT_FALSE(shapes.value()[0].hasTextFrame);
+    auto shapes = probe::sheetShapes(*opened.reader, 2);
+    EXPECT_EQ(shapes.unreadable, std::vector<std::string>{});
+    ASSERT_EQ(shapes.shapes.size(), 1u);
+    EXPECT_FALSE(shapes.shapes[0].hasTextFrame);
 }
 
 TEST(OoxmlSheets, FacadeRefusesCellsOfAChartSheetButListsItsChart) {
