@@ -9,11 +9,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include "tests/app/app_fixture.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/qt_test_main.h"
+#include "tests/support/hostile_books.h"
+#include "tests/support/temp_dir.h"
 #include "windows/ProgressUnit.h"
 
 using namespace apptest;
@@ -112,6 +117,28 @@ private slots:
         QCOMPARE(form.progress->Label1()->text(), QStringLiteral("100％"));
         QCOMPARE(form.progress->ProgressBar1()->value(), 100);
         QCOMPARE(form.progress->windowTitle(), QStringLiteral("処理中"));
+        QCOMPARE(prompts.calls, QStringList{});
+    }
+
+    // Every case a search cannot search in full is named once in the error memo, and
+    // the ordinary workbook beside them is found.
+    void hostileFolderNamesEachCaseOnceInTheErrorMemo() {
+        veskaro::fixtures::TempDir dir;
+        // Root walks into any folder: the locked one is only there for other users.
+        veskaro::fixtures::HostileFolder folder(dir, "plainly here", ::geteuid() != 0);
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        const QString targets = QString::fromStdString(folder.root().string() + "\n" + folder.missingTarget().string());
+        search(form, targets, QStringLiteral("plainly"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
+        QCOMPARE(rows(form), 1);
+        QCOMPARE(rowTexts(form, 0).front(), QStringLiteral("ordinary.xlsx"));
+        const QStringList memo = ui(form).memoLog->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(memo.size(), int(folder.reported().size()));
+        for (const auto& path : folder.reported()) {
+            const QString line = "<Open Error> " + QString::fromStdString(path.string());
+            QCOMPARE(memo.filter(QRegularExpression("^" + QRegularExpression::escape(line) + "( \\(.*\\))?$")).size(), 1);
+        }
         QCOMPARE(prompts.calls, QStringList{});
     }
 

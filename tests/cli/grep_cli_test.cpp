@@ -1,12 +1,16 @@
 // veskaro-grep as a user runs it: arguments, output, exit status, interruption.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/hostile_books.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xlsx_fixture.h"
 
@@ -19,7 +23,20 @@ namespace {
 struct Outcome {
     int status = -1;
     std::string out, err;
+    long peakKb = 0;      // the program's peak resident memory
+    double seconds = 0;   // from start to exit
+    bool unprivileged = false;
 };
+
+struct RunOptions {
+    bool interruptAfterFirstRow = false;
+    // Root reads any folder: to meet a folder it may not enter, the program runs as
+    // the unprivileged user instead.
+    bool unprivileged = false;
+    std::string stdoutPath;  // empty: a file of the test's own
+};
+
+constexpr uid_t kNobody = 65534;
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -30,26 +47,40 @@ std::string slurp(const fs::path& p) {
 
 // Runs the program with its output in files; `interruptAfterFirstRow` sends SIGINT
 // once the first row has been written.
-Outcome grep(const std::vector<std::string>& args, bool interruptAfterFirstRow = false) {
+Outcome grep(const std::vector<std::string>& args, const RunOptions& options) {
     TempDir io;
     const fs::path outFile = io.file("out"), errFile = io.file("err");
+    const bool drop = options.unprivileged && ::geteuid() == 0;
+    const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        freopen(outFile.c_str(), "w", stdout);
+        freopen(options.stdoutPath.empty() ? outFile.c_str() : options.stdoutPath.c_str(), "w", stdout);
         freopen(errFile.c_str(), "w", stderr);
+        if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) _exit(126);
         std::vector<char*> argv{const_cast<char*>(VESKARO_GREP)};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(VESKARO_GREP, argv.data());
         _exit(127);
     }
-    if (interruptAfterFirstRow) {
+    if (options.interruptAfterFirstRow) {
         while (slurp(outFile).find('\n') == std::string::npos) usleep(1000);
         kill(pid, SIGINT);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outFile), slurp(errFile)};
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outFile), slurp(errFile)};
+    o.peakKb = usage.ru_maxrss;
+    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    o.unprivileged = drop;
+    return o;
+}
+
+Outcome grep(const std::vector<std::string>& args, bool interruptAfterFirstRow = false) {
+    RunOptions options;
+    options.interruptAfterFirstRow = interruptAfterFirstRow;
+    return grep(args, options);
 }
 
 int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
@@ -160,4 +191,49 @@ TEST_F(GrepCli, AnyNumberOfJobsGivesTheSameRowsInTheSameOrder) {
     }
     // After "--" a keyword may look like the option.
     EXPECT_EQ(grep({"--", "-j", books()}).status, 1);
+}
+
+// One ordinary workbook among every hostile case of a search: it is found, each case
+// is named once on standard error in the grep tools' form, and neither memory nor
+// time runs away.
+TEST_F(GrepCli, HostileFolderIsNamedOnceInBoundedTimeAndMemory) {
+    veskaro::fixtures::HostileFolder folder(dir, "plainly here", true);
+    folder.openToEveryone();
+    RunOptions unprivileged;
+    unprivileged.unprivileged = true;
+    const Outcome o = grep({"plainly here", folder.root().string(), folder.missingTarget().string()}, unprivileged);
+    if (o.status == 127 && o.unprivileged) GTEST_SKIP() << "the program cannot be run by an unprivileged user here";
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(lines(o.out), 1);
+    EXPECT_EQ(o.out.rfind("ordinary.xlsx\t", 0), 0u) << o.out;
+    for (const auto& path : folder.reported()) {
+        const std::string head = "veskaro-grep: " + path.string() + ": ";
+        int named = 0;
+        for (std::size_t at = o.err.find(head); at != std::string::npos; at = o.err.find(head, at + 1))
+            if (at == 0 || o.err[at - 1] == '\n') ++named;
+        EXPECT_EQ(named, 1) << path;
+    }
+    EXPECT_EQ(lines(o.err), static_cast<int>(folder.reported().size())) << o.err;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // both cost memory and time of their own
+    EXPECT_LT(o.peakKb, 256 * 1024);
+    EXPECT_LT(o.seconds, 5.0);
+#endif
+}
+
+TEST_F(GrepCli, OutputThatCannotBeWrittenIsAnError) {
+    RunOptions full;
+    full.stdoutPath = "/dev/full";
+    const Outcome o = grep({"total", books()}, full);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("veskaro-grep: write error: No space left on device\n"), std::string::npos) << o.err;
+}
+
+// A file name is bytes: one that is not UTF-8 is given as those bytes in JSON.
+TEST_F(GrepCli, JsonGivesNonUtf8NamesAsBytes) {
+    const std::string name = "caf\xe9.xlsx";  // Latin-1, as an old share may hold
+    fs::copy_file(dir.path() / "books/invoice.xlsx", dir.path() / name);
+    const Outcome o = grep({"--json", "--no-text", "--file-names", "caf", (dir.path() / name).string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("{\"book\":{\"bytes\":\"Y2Fm6S54bHN4\"},\"sheet\":\"\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"folder\":\"" + dir.path().string() + "/\""), std::string::npos) << o.out;
 }

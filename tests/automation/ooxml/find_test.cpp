@@ -8,6 +8,7 @@
 #include "automation/excel/application.h"
 #include "automation/excel/find_index.h"
 #include "automation/open/open_book.h"
+#include "tests/support/hostile_books.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xlsx_fixture.h"
 
@@ -139,6 +140,26 @@ TEST(OoxmlFindMany, EveryKeywordOfAHundredAndMoreIsFoundInOnePassPerSixtyFour) {
         EXPECT_EQ(hit.value()->row, static_cast<std::uint32_t>(19'000 + 7 * i));
     }
     EXPECT_EQ(reader.scans, 3);  // 135 keywords: groups of 64, 64 and 7
+}
+
+// Sheets related to one part show the same cells: what was found for one is known for
+// all, and the part is read once.
+TEST(OoxmlFindMany, SheetsReadingOnePartAreScannedOnce) {
+    fixtures::TempDir dir;
+    ASSERT_TRUE(fixtures::writeZip(dir.file("shared.xlsx"), fixtures::sheetsSharingOnePart(50, 100, "row")));
+    auto opened = openBook(dir.file("shared.xlsx").string());
+    ASSERT_NE(opened.reader, nullptr) << opened.error.describe();
+    CountingReader reader(*opened.reader);
+    FindIndex index(rules::DefaultFolder(), {"row 100", "absent"});
+    for (std::size_t sheet = 0; sheet < 50; ++sheet) {
+        auto hit = index.find(reader, sheet, "ROW 100");
+        ASSERT_TRUE(hit.ok() && hit.value()) << sheet;
+        EXPECT_EQ(hit.value()->row, 100u);
+        auto none = index.find(reader, sheet, "absent");
+        ASSERT_TRUE(none.ok());
+        EXPECT_FALSE(none.value());
+    }
+    EXPECT_EQ(reader.scans, 1);
 }
 
 }  // namespace

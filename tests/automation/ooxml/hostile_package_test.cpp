@@ -8,8 +8,11 @@
 #include <fstream>
 
 #include "automation/excel/application.h"
+#include "automation/excel/find_index.h"
+#include "automation/ooxml/ooxml_book.h"
 #include "tests/automation/ooxml/package_probe.h"
 #include "tests/automation/zip/raw_zip.h"
+#include "tests/support/hostile_books.h"
 #include "tests/support/minimal_ooxml.h"
 #include "tests/support/xlsx_fixture.h"
 
@@ -345,6 +348,59 @@ TEST(HostilePackage, FilesThatAreNoWorkbookCannotBeOpened) {
         auto app = Application::Create();
         EXPECT_THROW(app->WorkBooks().Open(path.string()), EOleSysError);
         EXPECT_WITHIN_BUDGET(budget);
+    }
+}
+
+// 2,000 sheets all related to one drawing of 100,000 shapes: a file of some hundred
+// KB that, listed sheet by sheet, would hold every sheet's copy of the drawing. The
+// workbook's shape budget ends the listing, and says so once.
+TEST(HostilePackage, SheetsSharingAHugeDrawingStayWithinTheShapeBudget) {
+    fixtures::TempDir dir;
+    ASSERT_TRUE(fixtures::writeZip(dir.file("shapes.xlsx"), fixtures::sheetsSharingADrawing(2000, 100'000)));
+    Budget budget;
+    auto app = Application::Create();
+    Workbook& wb = app->WorkBooks().Open(dir.file("shapes.xlsx").string());
+    ASSERT_EQ(wb.sheets().count(), 2000);
+    std::uint64_t listed = 0;
+    for (int i = 1; i <= wb.sheets().count(); ++i) listed += static_cast<std::uint64_t>(wb.sheets().item(i).shapes().count());
+    EXPECT_EQ(listed, ShapeBudget{}.maxShapes) << "five sheets' worth, then nothing";
+    ASSERT_EQ(wb.unreadableParts().size(), 1u);
+    EXPECT_NE(wb.unreadableParts()[0].describe().find("shapes"), std::string::npos);
+    EXPECT_WITHIN_BUDGET(budget);
+}
+
+// Read through a package whose inflation budget would not cover reading the shared
+// sheet and drawing once per sheet: every sheet still reads whole, so each part was
+// read once.
+TEST(HostilePackage, PartsSharedBySheetsAreReadOnce) {
+    fixtures::TempDir dir;
+    auto entries = fixtures::sheetsSharingOnePart(200, 20'000, "row");
+    const auto drawing = fixtures::sheetsSharingADrawing(1, 100'000);
+    for (const auto& e : drawing)
+        if (e.name.find("drawing") != std::string::npos || e.name.find("_rels/sheet1") != std::string::npos)
+            entries.push_back(e);
+    ASSERT_TRUE(fixtures::writeZip(dir.file("shared.xlsx"), entries));
+    std::ifstream in(dir.file("shared.xlsx"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    zip::ZipLimits limits;
+    limits.totalFloor = 8u << 20;  // the sheet part is about 1.2 MB, the drawing 0.9 MB
+    auto archive = zip::ZipArchive::openBytes(bytes.data(), bytes.size(), limits);
+    ASSERT_TRUE(archive) << archive.error().describe();
+    auto book = OoxmlBook::open(std::move(archive.value()));
+    ASSERT_TRUE(book) << book.error().describe();
+    FindIndex index(rules::DefaultFolder(), {"row 20000"});
+    const ShapeGroup* first = nullptr;
+    for (std::size_t sheet = 0; sheet < 200; ++sheet) {
+        SCOPED_TRACE(sheet);
+        auto hit = index.find(*book.value(), sheet, "row 20000");
+        ASSERT_TRUE(hit.ok()) << hit.error().describe();
+        EXPECT_TRUE(hit.value());
+        SheetShapes shapes = book.value()->shapes(sheet);
+        ASSERT_TRUE(shapes.unreadable.empty()) << shapes.unreadable[0].describe();
+        ASSERT_EQ(shapes.groups.size(), 1u);
+        EXPECT_EQ(shapes.groups[0]->shapes.size(), 100'000u);
+        if (!first) first = shapes.groups[0].get();
+        EXPECT_EQ(shapes.groups[0].get(), first);
     }
 }
 
