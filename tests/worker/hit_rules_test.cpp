@@ -132,3 +132,22 @@ TEST_F(HitRules, ResultFieldsAndRowTexts) {
     EXPECT_EQ(row.sub[1].size(), 12u);
     EXPECT_EQ(row.sub[3] + row.caption, book);  // folder + book is the full path
 }
+
+// Past sixty-four keywords the answer stays right and the time grows with the groups
+// of sixty-four: 135 keywords, all in one sheet of 200,000 cells, give its hit.
+TEST(HitRulesMany, HundredsOfKeywordsInABigSheetGiveItsHit) {
+    fixtures::TempDir dir;
+    XlsxFixture big;
+    big.sheet("Big");
+    FakeHost host;
+    for (int i = 0; i < 135; ++i) host.words.push_back("key-" + std::to_string(1000 + i) + "-end");
+    for (int row = 0; row < 20'000; ++row)
+        for (std::uint16_t column = 0; column < 10; ++column) big.number(fixtures::CellRef{static_cast<std::uint32_t>(row), column}, row);
+    for (int i = 0; i < 135; ++i) big.text("K" + std::to_string(19'000 + 7 * i), host.words[static_cast<std::size_t>(i)]);
+    host.targets = {save(dir, "big.xlsx", std::move(big))};
+    run(host);
+    ASSERT_EQ(host.rows.size(), 1u);
+    EXPECT_EQ(host.rows[0].sheet(), "Big ");
+    EXPECT_EQ(std::count(host.rows[0].hitwords().begin(), host.rows[0].hitwords().end(), ' '), 135);
+    EXPECT_TRUE(host.log.empty());
+}
