@@ -55,6 +55,12 @@ TForm1::TForm1(const QStringList& arguments, Prompts* prompts, veskaro::worker::
     ui->ListView1->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui->ListView1->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     ui->ListView1->header()->setStretchLastSection(false);
+    // Header clicks sort the list; columns keep their places.
+    ui->ListView1->header()->setSectionsClickable(true);
+    ui->ListView1->header()->setSectionsMovable(false);
+    connect(ui->ListView1->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
+    // A double-click on the empty area below the rows reaches no row and does nothing.
+    connect(ui->ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1DblClick(); });
     ui->ListView1->setColumnWidth(5, 50);
     ui->ListView1->installEventFilter(this);
     ui->btnFileselect->setIcon(QIcon(QStringLiteral(":/icons/file.png")));

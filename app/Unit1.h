@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -31,6 +32,12 @@ extern TSettings settings;
 extern bool uninstalled;
 extern std::array<int, 6> sortDirection;
 extern int lastSortColumn;
+
+class QTreeWidgetItem;
+
+// Compares two rows of the result list by the text of one column, with that
+// column's sort sign: negative when Item1 goes first.
+int CompareByColumn(const QTreeWidgetItem* Item1, const QTreeWidgetItem* Item2, int column);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -72,6 +79,9 @@ public:
     void AddResultRow(const veskaro::worker::TsearchResult& result);
     void runFinished(const veskaro::worker::RunSummary& summary);
 
+    // The first `Size` UTF-16 code units of `Str`, or all of it when shorter.
+    QString LeftStr(const QString& Str, std::uint16_t Size) const;
+
 public slots:
     void btnFileselectClick();
     void btnFolderselectClick();
@@ -83,6 +93,8 @@ public slots:
     void smUninstallClick();
     void smVerioninformationClick();
     void popMnu1_toclipbrdClick();
+    void ListView1ColumnClick(int column);
+    void ListView1DblClick();
     void Timer1Timer();
     void CancelSearch(TProgressForm* sender);
     void ProgressClosed();

@@ -27,6 +27,7 @@ struct ShapeEntry {
     std::string name;
     std::string text;
     bool hasTextFrame = false;
+    bool note = false;  // a cell note: found at its cell, it has no name of its own to go to
     std::uint32_t bottomRow = 0;  // 1-based cell under the shape's bottom-right corner
     std::uint32_t rightColumn = 0;
 };

@@ -3,6 +3,7 @@
 // its workbook collection, workbooks with their sheets, a sheet's cells and shapes.
 // The calls keep the shape of spreadsheet automation so the search reads the same
 // whatever stands behind it; here it is the built-in reader.
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -27,6 +28,9 @@ public:
     int Row() const { return static_cast<int>(at_.row); }
     int Column() const { return static_cast<int>(at_.column); }
     Worksheet& Parent() const { return *sheet_; }
+    // Makes the cell the active one of its sheet (and the sheet the active one).
+    void Activate() const;
+    void Select() const { Activate(); }
 
 private:
     Worksheet* sheet_;
@@ -66,14 +70,20 @@ private:
 
 class Shape {
 public:
-    explicit Shape(const ShapeEntry& entry) : entry_(&entry) {}
+    Shape(const ShapeEntry& entry, Worksheet* sheet) : entry_(&entry), sheet_(sheet) {}
     const std::string& Name() const { return entry_->name; }
     // Throws EOleSysError for objects without a text frame (pictures, charts).
     TextFrame textFrame() const;
     const ShapeEntry& entry() const { return *entry_; }
+    // The cell under the shape's bottom-right corner (a note's own cell). Throws
+    // EOleSysError when the shape has no anchor or no sheet.
+    Range bottomRightCell() const;
+    // Selects the shape on its sheet, which becomes the active one.
+    void Select() const;
 
 private:
     const ShapeEntry* entry_;
+    Worksheet* sheet_;
 };
 
 // The drawing objects of one sheet. Like the object of an automation server, it
@@ -82,13 +92,14 @@ private:
 class Shapes {
 public:
     Shapes() = default;
-    explicit Shapes(std::vector<SharedShapeGroup> groups);
+    Shapes(std::vector<SharedShapeGroup> groups, Worksheet* sheet);
     int count() const { return static_cast<int>(count_); }
     // 1-based; throws EOleSysError outside 1..count.
     std::optional<Shape> item(int index) const;
 
 private:
     std::vector<SharedShapeGroup> groups_;
+    Worksheet* sheet_ = nullptr;
     std::size_t count_ = 0;
 };
 
@@ -112,6 +123,8 @@ public:
     // and are noted in the workbook's unreadable parts. Held until the shapes of
     // another sheet are asked for.
     Shapes shapes();
+    // Makes this the active sheet of the application.
+    void Activate();
     Workbook& Parent() const { return book_; }
     std::size_t index() const { return index_; }
 
@@ -135,6 +148,7 @@ private:
 };
 
 class Workbooks;
+class Application;
 
 class Workbook {
 public:
@@ -142,6 +156,10 @@ public:
              const std::vector<std::string>& findHints);
     const std::string& FullName() const { return fullName_; }
     Sheets& sheets() { return sheets_; }
+    // The worksheet of that name; throws EOleSysError when there is none (a chart
+    // sheet is no worksheet).
+    Worksheet& WorkSheets(const std::string& name);
+    Application& app() const;
     // Closes the workbook; the object is gone afterwards.
     void Close();
 
@@ -173,6 +191,7 @@ private:
 
 class Workbooks {
 public:
+    Application& app() const { return app_; }
     explicit Workbooks(Application& app) : app_(app) {}
     // Opens a workbook read-only. A password other than empty cannot be used: the
     // reader does not decrypt. `probed` is what the workbook probe read of the same
@@ -192,19 +211,52 @@ private:
     std::list<std::unique_ptr<Workbook>> books_;
 };
 
+// The window a shown workbook would have; its state is passed on to the viewer
+// where the viewer can take it.
+class Window {
+public:
+    static constexpr int xlMaximized = -4137;
+    void setWindowState(const int& state) { state_ = state; }
+    int WindowState() const { return state_; }
+
+private:
+    int state_ = 0;
+};
+
+// Where the user is taken when a workbook is shown: the active sheet, and on it the
+// active cell or the selected shape.
+struct ActivePlace {
+    Workbook* book = nullptr;
+    Worksheet* sheet = nullptr;
+    std::optional<CellPosition> cell;
+    const ShapeEntry* shape = nullptr;
+};
+
 class Application {
 public:
     // Throws EOleSysError when the engine cannot be started.
     static std::unique_ptr<Application> Create();
     Application();
 
-    void setVisible(bool visible) { visible_ = visible; }
+    // Showing the application hands its active workbook to the viewer at the active
+    // place; throws EOleSysError when no viewer can be started.
+    void setVisible(bool visible);
     bool Visible() const { return visible_; }
     void setDisplayAlerts(bool alerts) { displayAlerts_ = alerts; }
     std::string Name() const { return "Veskaro Workbook Engine"; }
     double Version() const { return 16.0; }
     Workbooks& WorkBooks() { return workbooks_; }
     void Quit();
+    // The active sheet, or null.
+    Worksheet* ActiveSheet() { return active_.sheet; }
+    // The window of the active workbook, or null when none is open.
+    Window* ActiveWindow() { return active_.book ? &window_ : nullptr; }
+    const ActivePlace& activePlace() const { return active_; }
+    void activate(ActivePlace place);
+    // Starts the viewer on a workbook file, at a jump mark ("Sheet1.B5", a shape's
+    // name, or empty for none); false when it cannot. The window and tests put theirs.
+    using ViewerStart = std::function<bool(const std::string& path, const std::string& jumpMark)>;
+    void setViewerStart(ViewerStart start) { viewerStart_ = std::move(start); }
 
     // Like an application that keeps its last find settings, the engine keeps the
     // keywords it will be asked for and looks for all of them in one pass per sheet.
@@ -213,7 +265,12 @@ public:
     const rules::CaseFolder& folder() const { return rules::DefaultFolder(); }
 
 private:
+    std::string viewerJumpMark();
+
     Workbooks workbooks_;
+    ActivePlace active_;
+    Window window_;
+    ViewerStart viewerStart_;
     std::vector<std::string> findHints_;
     bool visible_ = false;
     bool displayAlerts_ = true;

@@ -15,6 +15,7 @@ public:
             current_ = ShapeEntry{};
             current_.hasTextFrame = true;
             current_.name = "Comment " + std::to_string(++comments_);
+            current_.note = true;
             std::uint32_t row = 0, column = 0;
             if (parseCellReference(a.get("ref"), row, column)) {
                 current_.bottomRow = row;
