@@ -83,6 +83,7 @@ public slots:
     void smUninstallClick();
     void smVerioninformationClick();
     void popMnu1_toclipbrdClick();
+    void popMnu1_toExcelClick();
     void Timer1Timer();
     void CancelSearch(TProgressForm* sender);
     void ProgressClosed();

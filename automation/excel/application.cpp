@@ -393,14 +393,15 @@ void Application::setVisible(bool visible) {
 void Application::show(Workbook& book) {
     const auto viewer = viewer::ChooseViewer(viewerSetting_);
     if (!viewer)
-        throw EOleSysError(
+        throw EViewerStartError(
             "No program to show the workbook: name one in VESKARO_VIEWER or in the settings, or install the office "
             "suite (soffice) or xdg-open");
     const std::filesystem::path folder = freshFolder();
     const std::string path = (folder / (book.FullName() + ".xlsx")).string();
     try {
         book.write(path);
-        if (!startViewer_(*viewer, viewer::FileUrl(path))) throw EOleSysError("\"" + viewer->program + "\" cannot be started");
+        if (!startViewer_(*viewer, viewer::FileUrl(path)))
+            throw EViewerStartError("\"" + viewer->program + "\" cannot be started");
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

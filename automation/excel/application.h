@@ -305,8 +305,9 @@ public:
     // Showing hands every new workbook not shown yet to a desktop program: it is
     // written as an .xlsx file into a fresh folder under the system's temporary
     // folder and given to the viewer that viewer::ChooseViewer picks, as a file URL.
-    // Throws EOleSysError when no viewer is found, the file cannot be written or the
-    // viewer does not start; the application then stays hidden.
+    // Throws EViewerStartError when no viewer is found or it does not start, and
+    // EOleSysError when the file cannot be written; the application then stays
+    // hidden and leaves no file behind.
     void setVisible(bool visible);
     bool Visible() const { return visible_; }
     // The user's viewer setting, for ChooseViewer.
