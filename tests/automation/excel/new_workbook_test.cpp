@@ -322,7 +322,7 @@ TEST_F(NewWorkbookTest, ShowingWritesTheSelectionAndAnUnformattedSheetAsItIs) {
 TEST_F(NewWorkbookTest, AViewerThatDoesNotStartLeavesNothingBehind) {
     fillLikeAnExport(*app_, kRows);
     viewerStarts_ = false;
-    EXPECT_THROW(app_->setVisible(true), EOleSysError);
+    EXPECT_THROW(app_->setVisible(true), EViewerStartError);
     EXPECT_FALSE(app_->Visible());
     EXPECT_EQ(handed_.size(), 1u);
     EXPECT_TRUE(shownFolders().empty());
@@ -338,7 +338,7 @@ TEST_F(NewWorkbookTest, NoViewerFoundMeansNothingIsWritten) {
     environment_.set("PATH", temp_.path().string());
     app_->setViewerSetting("");
     app_->WorkBooks().Add();
-    EXPECT_THROW(app_->setVisible(true), EOleSysError);
+    EXPECT_THROW(app_->setVisible(true), EViewerStartError);
     EXPECT_TRUE(handed_.empty());
     EXPECT_TRUE(shownFolders().empty());
 }
