@@ -17,11 +17,12 @@ public:
     lxw_error write() {
         for (const auto& [key, cell] : sheet_.cells) {
             const CellPosition at = NewSheet::position(key);
+            const lxw_row_t row = at.row - 1;
+            const auto column = static_cast<lxw_col_t>(at.column - 1);
             lxw_format* format = formatFor(cell.numberFormat);
-            const lxw_error e =
-                cell.text.empty() ? worksheet_write_blank(worksheet_, at.row - 1, static_cast<lxw_col_t>(at.column - 1), format)
-                                  : worksheet_write_string(worksheet_, at.row - 1, static_cast<lxw_col_t>(at.column - 1),
-                                                           cell.text.c_str(), format);
+            const lxw_error e = cell.text.empty()
+                                    ? worksheet_write_blank(worksheet_, row, column, format)
+                                    : worksheet_write_string(worksheet_, row, column, cell.text.c_str(), format);
             if (e != LXW_NO_ERROR) return e;
         }
         if (const lxw_error e = writeColumns(); e != LXW_NO_ERROR) return e;

@@ -55,7 +55,9 @@ std::optional<std::string> findOnPath(const std::string& name) {
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isUnreserved(char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
+bool isUnreserved(char c) {
+    return isAsciiLetter(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
 
 // What RFC 3986 lets a fragment hold as it is besides unreserved characters: the
 // sub-delimiters, ':', '@', '/' and '?'. Sheet references use several of them.

@@ -173,7 +173,8 @@ private slots:
         QTest::newRow("viewer cannot start") << veskaro::worker::ApplicationFactory()
                                              << QStringLiteral("/nonexistent/viewer") << QStringLiteral("plain: row 7");
         QTest::newRow("showing fails otherwise")
-            << refusingViewer() << QStringLiteral("some-viewer") << QStringLiteral("error: the desktop refused the file");
+            << refusingViewer() << QStringLiteral("some-viewer")
+            << QStringLiteral("error: the desktop refused the file");
     }
 
     void failuresShowTheirBox() {

@@ -80,9 +80,8 @@ struct Styles {
         return custom != numberFormats.end() ? custom->second : builtInFormat(id);
     }
     double fontSize(std::size_t style) const {
-        const int font = style < cellFormats.size() ? cellFormats[style].second : 0;
-        return font >= 0 && static_cast<std::size_t>(font) < fontSizes.size() ? fontSizes[static_cast<std::size_t>(font)]
-                                                                             : 0;
+        const auto font = static_cast<std::size_t>(style < cellFormats.size() ? cellFormats[style].second : 0);
+        return font < fontSizes.size() ? fontSizes[font] : 0;
     }
 };
 
