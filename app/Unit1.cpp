@@ -50,8 +50,6 @@ TForm1::TForm1(const QStringList& arguments, Prompts* prompts, veskaro::worker::
     popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
     popupMenu1_->addAction(ui->popMnu1_toclipbrd);
     popupMenu1_->addAction(ui->popMnu1_toExcel);
-    // Writing a new workbook from the list comes with its own change.
-    ui->popMnu1_toExcel->setEnabled(false);
     ui->ListView1->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui->ListView1->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     ui->ListView1->header()->setStretchLastSection(false);
@@ -83,6 +81,7 @@ TForm1::TForm1(const QStringList& arguments, Prompts* prompts, veskaro::worker::
     connect(ui->smUninstall, &QAction::triggered, this, &TForm1::smUninstallClick);
     connect(ui->smVerioninformation, &QAction::triggered, this, &TForm1::smVerioninformationClick);
     connect(ui->popMnu1_toclipbrd, &QAction::triggered, this, &TForm1::popMnu1_toclipbrdClick);
+    connect(ui->popMnu1_toExcel, &QAction::triggered, this, &TForm1::popMnu1_toExcelClick);
     connect(ui->ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popupMenu1_->popup(ui->ListView1->viewport()->mapToGlobal(at)); });
 

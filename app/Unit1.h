@@ -93,6 +93,7 @@ public slots:
     void smUninstallClick();
     void smVerioninformationClick();
     void popMnu1_toclipbrdClick();
+    void popMnu1_toExcelClick();
     void ListView1ColumnClick(int column);
     void ListView1DblClick();
     void Timer1Timer();

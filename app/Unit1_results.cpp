@@ -67,7 +67,7 @@ void TForm1::ListView1DblClick() {
         prompts_->plain(this, lang.value(7));
         return;
     }
-    ExcelApp->setViewerStart(viewerStart());
+    ExcelApp->setViewerSetting(settings.viewer.toStdString());
 
     const QString label = item->text(1);
     const QString hitwords = item->text(5);
@@ -86,8 +86,7 @@ void TForm1::ListView1DblClick() {
         try {
             if (!book) throw EOleSysError("The workbook is not open");
             book->WorkSheets(sheetNameOf(label)).Activate();
-            Worksheet* ActiveSheet = ExcelApp->ActiveSheet();
-            if (!ActiveSheet) throw EOleSysError("No sheet is active");
+            Worksheet* ActiveSheet = &ExcelApp->ActiveSheet();
             if (LeftStr(hitwords, 1) != QStringLiteral("[")) {
                 LogWrite(QStringLiteral("Excel Find - [") + QString::fromStdString(w) + QStringLiteral("]"));
                 std::optional<Range> found;

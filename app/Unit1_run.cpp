@@ -1,10 +1,11 @@
 // The main window's side of a search run: what the run shows, on this thread, and
-// the list it leaves behind.
+// the list it leaves behind, copied or exported.
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 
 #include "app/Unit1.h"
+#include "automation/excel/application.h"
 #include "ui_Unit1.h"
 #include "windows/ProgressUnit.h"
 
@@ -66,4 +67,58 @@ void TForm1::popMnu1_toclipbrdClick() {
     }
     QApplication::clipboard()->setText(text);
     QApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+// The hourglass for as long as a command runs, however it ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+void TForm1::popMnu1_toExcelClick() {
+    using namespace veskaro::automation;
+    const QTreeWidget* list = ui->ListView1;
+    if (list->topLevelItemCount() == 0) return;
+    const WaitCursor hourglass;
+    std::unique_ptr<Application> app;
+    try {
+        app = createApplication_();
+        if (!app) throw EOleSysError("no application object");
+    } catch (const EOleSysError&) {
+        prompts_->plain(this, lang.value(7));
+        return;
+    }
+    app->setViewerSetting(settings.viewer.toStdString());
+    try {
+        app->WorkBooks().Add().WorkSheets(1).Activate();
+        Worksheet& sheet = app->ActiveSheet();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = list->topLevelItem(i);
+            for (int j = 0; j < list->columnCount(); ++j) {
+                const int r = i + 1, c = j + 1;
+                Range cell = sheet.Range(sheet.Cells(r, c).Address());
+                sheet.setCells(r, c, item->text(j).toStdString());
+                // The size and the time stamp keep the sheet's own format.
+                if (c != 3 && c != 4) cell.setNumberFormatLocal("@");
+            }
+        }
+        app->Cells().Select();
+        app->Selection().Font().setSize(9);
+        app->Selection().Columns().AutoFit();
+        sheet.Range(sheet.Cells(1, 1).Address()).Select();
+        app->setVisible(true);
+    } catch (const EViewerStartError&) {
+        // Nothing could show the workbook: to the user the spreadsheet program did
+        // not start.
+        prompts_->plain(this, lang.value(7));
+    } catch (const std::exception& e) {
+        prompts_->error(this, QString::fromStdString(e.what()));
+    }
 }

@@ -18,6 +18,10 @@ bool DialogPrompts::confirm(QWidget* parent, const QString& text) {
                                     QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
 }
 
+void DialogPrompts::error(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 QStringList DialogPrompts::chooseFiles(QWidget* parent) {
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFiles);

@@ -15,6 +15,8 @@ public:
     virtual void plain(QWidget* parent, const QString& text) = 0;
     // An information box with OK and Cancel; true for OK.
     virtual bool confirm(QWidget* parent, const QString& text) = 0;
+    // An error box with an OK button, for a failure that ends a command.
+    virtual void error(QWidget* parent, const QString& text) = 0;
     // The files the user chose, in the dialog's order; empty when cancelled.
     virtual QStringList chooseFiles(QWidget* parent) = 0;
     // The folder the user chose; empty when cancelled.
@@ -27,6 +29,7 @@ public:
     void warning(QWidget* parent, const QString& text) override;
     void plain(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& text) override;
+    void error(QWidget* parent, const QString& text) override;
     QStringList chooseFiles(QWidget* parent) override;
     QString chooseFolder(QWidget* parent, const QString& caption) override;
 };

@@ -9,6 +9,7 @@ namespace {
 const QString kOrganisation = QStringLiteral("Pelvorin");
 const QString kApplication = QStringLiteral("sub");
 const QString kLang = QStringLiteral("lang");
+const QString kViewer = QStringLiteral("viewer");
 
 // An integer value, or text that is one (file-backed settings store text).
 bool readWholeNumber(const QVariant& value, int& out) {
@@ -28,6 +29,7 @@ bool readWholeNumber(const QVariant& value, int& out) {
 void LoadSettings(TSettings& settings) {
     settings.lang = 1;
     QSettings store(kOrganisation, kApplication);
+    settings.viewer = store.value(kViewer).toString();
     if (!store.contains(kLang)) return;
     int lang = 1;
     if (readWholeNumber(store.value(kLang), lang)) settings.lang = lang;

@@ -1,8 +1,168 @@
 #include "automation/excel/application.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "automation/book/cell_address.h"
+#include "automation/excel/book_writer.h"
+#include "automation/excel/new_book.h"
 #include "automation/open/open_book.h"
 
 namespace veskaro::automation {
+
+namespace {
+
+void checkCell(int row, int column) {
+    if (row < 1 || static_cast<std::uint32_t>(row) > kMaxRows || column < 1 ||
+        static_cast<std::uint32_t>(column) > kMaxColumns)
+        throw EOleSysError("Cell (" + std::to_string(row) + ", " + std::to_string(column) + ") is outside the sheet");
+}
+
+// "$B$5", "b5", "$B5": one cell.
+std::optional<CellPosition> parseAddress(std::string_view address) {
+    std::size_t at = 0;
+    if (at < address.size() && address[at] == '$') ++at;
+    std::uint64_t column = 0;
+    const std::size_t lettersFrom = at;
+    for (; at < address.size() && column <= kMaxColumns; ++at) {
+        const char c = address[at];
+        const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        if (upper < 'A' || upper > 'Z') break;
+        column = column * 26 + static_cast<std::uint64_t>(upper - 'A' + 1);
+    }
+    if (at == lettersFrom) return std::nullopt;
+    if (at < address.size() && address[at] == '$') ++at;
+    std::uint64_t row = 0;
+    const std::size_t digitsFrom = at;
+    for (; at < address.size() && row <= kMaxRows && address[at] >= '0' && address[at] <= '9'; ++at)
+        row = row * 10 + static_cast<std::uint64_t>(address[at] - '0');
+    if (at == digitsFrom || at != address.size() || row < 1 || row > kMaxRows || column > kMaxColumns)
+        return std::nullopt;
+    return CellPosition{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column)};
+}
+
+// The text at one cell of an opened workbook; a formula cell gives its value, which
+// the scan reports after the formula.
+class CellValueReader : public CellVisitor {
+public:
+    CellValueReader(CellPosition at, const std::vector<std::string>& strings) : at_(at), strings_(strings) {}
+    bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
+        return text(row, column, index < strings_.size() ? std::string_view(strings_[index]) : std::string_view());
+    }
+    bool text(std::uint32_t row, std::uint32_t column, std::string_view text) override {
+        if (row > at_.row) return false;
+        if (row == at_.row && column == at_.column) value = text;
+        return true;
+    }
+    std::string value;
+
+private:
+    CellPosition at_;
+    const std::vector<std::string>& strings_;
+};
+
+// A folder of its own for each workbook shown, so no file is ever replaced.
+std::filesystem::path freshFolder() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "veskaro-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw EOleSysError("No folder can be made under " + base.string() + " for the workbook to show");
+    return pattern;
+}
+
+}  // namespace
+
+// --- Ranges ----------------------------------------------------------------
+
+Range Range::WholeSheet(Worksheet& sheet) {
+    Range all(sheet, CellPosition{1, 1});
+    all.whole_ = true;
+    return all;
+}
+
+std::string Range::Address() const {
+    if (whole_) return "$1:$" + std::to_string(kMaxRows);
+    return "$" + ColumnLetters(at_.column) + "$" + std::to_string(at_.row);
+}
+
+std::string Range::Value() const {
+    if (whole_) throw EOleSysError("A whole sheet has no single value");
+    Workbook& book = sheet_->Parent();
+    if (book.isNew()) {
+        const NewCell* cell = sheet_->writable().cell(at_.row, at_.column);
+        return cell ? cell->text : std::string();
+    }
+    if (sheet_->kind() == SheetKind::Chartsheet) throw EOleSysError("A chart sheet has no cells");
+    auto strings = book.reader().sharedStrings();
+    if (!strings) {
+        book.noteUnreadable(strings.error());
+        throw EOleSysError("Cells cannot be read: " + strings.error().describe());
+    }
+    CellValueReader reader(at_, *strings.value());
+    if (auto scanned = book.reader().scanCells(sheet_->index(), reader); !scanned) {
+        book.noteUnreadable(scanned.error());
+        throw EOleSysError("Cells cannot be read: " + scanned.error().describe());
+    }
+    return reader.value;
+}
+
+void Range::Select() {
+    sheet_->allSelected_ = whole_;
+    sheet_->selectedShape_.reset();
+    if (!whole_) {
+        sheet_->activeCell_ = at_;
+        sheet_->cellChosen_ = true;
+    }
+}
+
+void Range::Activate() {
+    // Within a selection of the whole sheet a cell only becomes the active one.
+    if (whole_) {
+        sheet_->allSelected_ = true;
+    } else {
+        sheet_->activeCell_ = at_;
+        sheet_->cellChosen_ = true;
+    }
+}
+
+std::string Range::NumberFormatLocal() const {
+    if (whole_) throw EOleSysError("The engine keeps number formats per cell");
+    if (!sheet_->Parent().isNew()) return "General";
+    const NewCell* cell = sheet_->writable().cell(at_.row, at_.column);
+    return cell && !cell->numberFormat.empty() ? cell->numberFormat : "General";
+}
+
+void Range::setNumberFormatLocal(const std::string& format) {
+    NewSheet& sheet = sheet_->writable();
+    if (whole_) throw EOleSysError("The engine sets number formats per cell");
+    sheet.setNumberFormat(at_.row, at_.column, format);
+}
+
+RangeFont Range::Font() const { return RangeFont(*this); }
+
+RangeColumns Range::Columns() const { return RangeColumns(*this); }
+
+double RangeFont::Size() const {
+    if (!range_.Parent().Parent().isNew()) return NewSheet::kDefaultFontSize;
+    return range_.Parent().writable().fontSize;
+}
+
+void RangeFont::setSize(double points) {
+    NewSheet& sheet = range_.Parent().writable();
+    if (!range_.isWholeSheet()) throw EOleSysError("The engine sets the font size of whole sheets only");
+    if (!(points >= 1 && points <= 409)) throw EOleSysError("A font size must lie between 1 and 409 points");
+    sheet.fontSize = points;
+}
+
+void RangeColumns::AutoFit() {
+    NewSheet& sheet = range_.Parent().writable();
+    if (range_.isWholeSheet()) sheet.fitColumns();
+    else sheet.fitColumns(static_cast<std::uint32_t>(range_.Column()));
+}
 
 // --- Cells, shapes ---------------------------------------------------------
 
@@ -18,12 +178,9 @@ std::optional<Range> Cells::find(const std::string& what) const {
     return Range(sheet_, *hit.value());
 }
 
-void Range::Activate() const {
-    ActivePlace place;
-    place.book = &sheet_->Parent();
-    place.sheet = sheet_;
-    place.cell = at_;
-    place.book->app().activate(place);
+TextFrame Shape::textFrame() const {
+    if (!entry_->hasTextFrame) throw EOleSysError("The shape \"" + entry_->name + "\" has no text frame");
+    return TextFrame(entry_->text);
 }
 
 Range Shape::bottomRightCell() const {
@@ -34,16 +191,7 @@ Range Shape::bottomRightCell() const {
 
 void Shape::Select() const {
     if (!sheet_) throw EOleSysError("The shape \"" + entry_->name + "\" is on no sheet");
-    Application& app = sheet_->Parent().app();
-    ActivePlace place = app.activePlace();
-    if (place.sheet != sheet_) place = ActivePlace{&sheet_->Parent(), sheet_, std::nullopt, nullptr};
-    place.shape = entry_;
-    app.activate(place);
-}
-
-TextFrame Shape::textFrame() const {
-    if (!entry_->hasTextFrame) throw EOleSysError("The shape \"" + entry_->name + "\" has no text frame");
-    return TextFrame(entry_->text);
+    sheet_->selectedShape_ = *entry_;
 }
 
 Shapes::Shapes(std::vector<SharedShapeGroup> groups, Worksheet* sheet) : groups_(std::move(groups)), sheet_(sheet) {
@@ -65,11 +213,43 @@ std::optional<Shape> Shapes::item(int index) const {
 
 Worksheet::Worksheet(Workbook& book, std::size_t index) : book_(book), index_(index) {}
 
+NewSheet& Worksheet::writable() const {
+    if (!book_.newBook_) throw EOleSysError("\"" + book_.FullName() + "\" is open read-only");
+    return book_.newBook_->sheet(index_);
+}
+
+void Worksheet::Activate() {
+    if (book_.newBook_) book_.newBook_->activeSheet = index_;
+    book_.application().activeSheet_ = this;
+}
+
+Range Worksheet::Cells(int row, int column) {
+    checkCell(row, column);
+    return automation::Range(*this, CellPosition{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column)});
+}
+
+void Worksheet::setCells(int row, int column, const std::string& text) {
+    NewSheet& sheet = writable();
+    checkCell(row, column);
+    if (Utf16Length(text) > kMaxCellText)
+        throw EOleSysError("A cell holds at most " + std::to_string(kMaxCellText) + " characters");
+    sheet.put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column), text);
+    book_.cellsChanged_ = true;
+}
+
+Range Worksheet::Range(const std::string& address) {
+    const auto at = parseAddress(address);
+    if (!at) throw EOleSysError("\"" + address + "\" is not the address of a cell");
+    return automation::Range(*this, *at);
+}
+
+Range Worksheet::Selection() {
+    return allSelected_ ? automation::Range::WholeSheet(*this) : automation::Range(*this, activeCell_);
+}
+
 const std::string& Worksheet::Name() const { return book_.reader().sheets()[index_].name; }
 
 SheetKind Worksheet::kind() const { return book_.reader().sheets()[index_].kind; }
-
-void Worksheet::Activate() { book_.app().activate(ActivePlace{&book_, this, std::nullopt, nullptr}); }
 
 Shapes Worksheet::shapes() {
     if (!shapes_) shapes_ = book_.listShapes(*this);
@@ -93,22 +273,56 @@ Workbook::Workbook(Workbooks& owner, std::string fullName, std::unique_ptr<BookR
     : owner_(owner),
       fullName_(std::move(fullName)),
       reader_(std::move(reader)),
+      folder_(folder),
       findIndex_(folder, findHints),
       sheets_(*this) {}
 
-void Workbook::Close() { owner_.remove(this); }
+Workbook::Workbook(Workbooks& owner, std::string name, std::unique_ptr<NewBook> book, const rules::CaseFolder& folder,
+                   const std::vector<std::string>& findHints)
+    : Workbook(owner, std::move(name), std::unique_ptr<BookReader>(std::move(book)), folder, findHints) {
+    newBook_ = static_cast<NewBook*>(reader_.get());
+}
 
-Application& Workbook::app() const { return owner_.app_; }
+Worksheet& Workbook::WorkSheets(int index) {
+    int seen = 0;
+    for (int i = 1; i <= sheets_.count(); ++i) {
+        Worksheet& sheet = sheets_.item(i);
+        if (sheet.kind() == SheetKind::Worksheet && ++seen == index) return sheet;
+    }
+    throw EOleSysError("Worksheet " + std::to_string(index) + " is out of range");
+}
 
 Worksheet& Workbook::WorkSheets(const std::string& name) {
-    const auto& entries = reader_->sheets();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        // A chart sheet is a sheet, but no worksheet.
-        if (entries[i].name == name && entries[i].kind != SheetKind::Chartsheet)
-            return sheets_.item(static_cast<int>(i + 1));
+    const std::string wanted = folder_.lower(name);
+    for (int i = 1; i <= sheets_.count(); ++i) {
+        Worksheet& sheet = sheets_.item(i);
+        if (sheet.kind() == SheetKind::Worksheet && folder_.lower(sheet.Name()) == wanted) return sheet;
     }
-    throw EOleSysError("The workbook has no worksheet named \"" + name + "\"");
+    throw EOleSysError("The workbook has no worksheet \"" + name + "\"");
 }
+
+FindIndex& Workbook::findIndex() {
+    if (cellsChanged_) {
+        findIndex_.forget();
+        cellsChanged_ = false;
+    }
+    return findIndex_;
+}
+
+Application& Workbook::application() const { return owner_.app_; }
+
+void Workbook::write(const std::string& path) {
+    for (int i = 1; i <= sheets_.count(); ++i) {
+        const Worksheet& sheet = sheets_.item(i);
+        NewSheet& model = newBook_->sheet(sheet.index());
+        model.activeCell = sheet.activeCell_;
+        model.allSelected = sheet.allSelected_;
+    }
+    std::string error;
+    if (!WriteXlsx(*newBook_, path, error)) throw EOleSysError("The workbook cannot be written: " + error);
+}
+
+void Workbook::Close() { owner_.remove(this); }
 
 void Workbook::noteUnreadable(const ReadError& error) {
     for (const auto& known : unreadable_)
@@ -157,57 +371,113 @@ Workbook& Workbooks::Open(const std::string& fileName, bool /*readOnly*/, const 
     return *books_.back();
 }
 
+Workbook& Workbooks::Add() {
+    books_.push_back(std::make_unique<Workbook>(*this, "Book" + std::to_string(++added_), std::make_unique<NewBook>(),
+                                                app_.folder(), app_.findHints()));
+    Workbook& added = *books_.back();
+    added.WorkSheets(1).Activate();
+    return added;
+}
+
 void Workbooks::remove(Workbook* book) {
-    if (app_.activePlace().book == book) app_.activate({});
+    if (app_.activeSheet_ && &app_.activeSheet_->Parent() == book) app_.activeSheet_ = nullptr;
     books_.remove_if([book](const std::unique_ptr<Workbook>& p) { return p.get() == book; });
+}
+
+void Workbooks::Close() {
+    app_.activeSheet_ = nullptr;
+    books_.clear();
 }
 
 // --- Application -----------------------------------------------------------
 
-Application::Application() : workbooks_(*this) {}
+Application::Application() : workbooks_(*this), startViewer_(viewer::StartViewer) {}
 
 std::unique_ptr<Application> Application::Create() { return std::make_unique<Application>(); }
 
 void Application::Quit() { workbooks_.Close(); }
 
-void Application::activate(ActivePlace place) { active_ = place; }
+Worksheet& Application::ActiveSheet() {
+    if (!activeSheet_) throw EOleSysError("No sheet is active");
+    return *activeSheet_;
+}
+
+void Application::setVisible(bool visible) {
+    if (visible)
+        for (const auto& book : workbooks_.books_)
+            if (book->isNew() && book->writtenTo().empty()) show(*book);
+    // An opened workbook is shown where the calls before left it: its active sheet
+    // and cell or shape. Without one, showing would only give an empty window.
+    if (visible && !visible_) {
+        Workbook* opened = activeSheet_ && !activeSheet_->Parent().isNew() ? &activeSheet_->Parent() : nullptr;
+        for (auto it = workbooks_.books_.rbegin(); !opened && it != workbooks_.books_.rend(); ++it)
+            if (!(*it)->isNew()) opened = it->get();
+        if (opened) showOpened(*opened);
+    }
+    visible_ = visible;
+}
+
+Window* Application::ActiveWindow() { return workbooks_.Count() > 0 ? &window_ : nullptr; }
 
 namespace {
 
-// Whether no other shape or note of the workbook has this name: only then can the
-// viewer be sent to the shape by its name.
+// Whether no other shape of the workbook has this name: only then can the viewer be
+// sent to the shape by its name (default names such as "TextBox 1" repeat on every
+// sheet).
 bool uniqueShapeName(Workbook& book, const std::string& name) {
     int seen = 0;
-    for (std::size_t i = 0; i < book.reader().sheets().size(); ++i) {
+    for (std::size_t i = 0; i < book.reader().sheets().size(); ++i)
         for (const auto& group : book.reader().shapes(i).groups)
             for (const auto& shape : group->shapes)
                 if (shape.name == name && ++seen > 1) return false;
-    }
     return seen == 1;
 }
 
 }  // namespace
 
-std::string Application::viewerJumpMark() {
-    const ActivePlace& place = active_;
-    if (!place.book || !place.sheet) return {};
-    const std::string& sheet = place.sheet->Name();
-    if (place.shape) {
-        if (!place.shape->note && !place.shape->name.empty() && uniqueShapeName(*place.book, place.shape->name))
-            return place.shape->name;
-        if (place.shape->bottomRow > 0 && place.shape->rightColumn > 0)
-            return CellJumpMark(sheet, place.shape->bottomRow, place.shape->rightColumn);
+std::string Application::jumpMark(Workbook& book) {
+    if (!activeSheet_ || &activeSheet_->Parent() != &book) return {};
+    const Worksheet& sheet = *activeSheet_;
+    if (const auto& shape = sheet.selectedShape()) {
+        if (!shape->note && !shape->name.empty() && uniqueShapeName(book, shape->name)) return shape->name;
+        if (shape->bottomRow > 0 && shape->rightColumn > 0)
+            return viewer::CellJumpMark(sheet.Name(), shape->bottomRow, shape->rightColumn);
     }
-    if (place.cell) return CellJumpMark(sheet, place.cell->row, place.cell->column);
-    return CellJumpMark(sheet, 1, 1);
+    if (sheet.cellChosen_) return viewer::CellJumpMark(sheet.Name(), sheet.activeCell_.row, sheet.activeCell_.column);
+    return viewer::CellJumpMark(sheet.Name(), 1, 1);
 }
 
-void Application::setVisible(bool visible) {
-    const bool shown = visible && !visible_;
-    visible_ = visible;
-    // An application without a workbook would show an empty window: nothing to hand on.
-    if (!shown || !active_.book) return;
-    if (!viewerStart_ || !viewerStart_(active_.book->FullName(), viewerJumpMark())) throw EOleSysError("No viewer could be started for \"" + active_.book->FullName() + "\"");
+void Application::showOpened(Workbook& book) {
+    const auto viewer = viewer::ChooseViewer(viewerSetting_);
+    if (!viewer)
+        throw EViewerStartError(
+            "No program to show the workbook: name one in VESKARO_VIEWER or in the settings, or install the office "
+            "suite (soffice) or xdg-open");
+    // The system opener takes a file but no place in it.
+    const std::string url = viewer->kind == viewer::ViewerChoice::Kind::SystemOpener
+                                ? viewer::FileUrl(book.FullName())
+                                : viewer::FileUrl(book.FullName(), jumpMark(book));
+    if (!startViewer_(*viewer, url)) throw EViewerStartError("\"" + viewer->program + "\" cannot be started");
+}
+
+void Application::show(Workbook& book) {
+    const auto viewer = viewer::ChooseViewer(viewerSetting_);
+    if (!viewer)
+        throw EViewerStartError(
+            "No program to show the workbook: name one in VESKARO_VIEWER or in the settings, or install the office "
+            "suite (soffice) or xdg-open");
+    const std::filesystem::path folder = freshFolder();
+    const std::string path = (folder / (book.FullName() + ".xlsx")).string();
+    try {
+        book.write(path);
+        if (!startViewer_(*viewer, viewer::FileUrl(path)))
+            throw EViewerStartError("\"" + viewer->program + "\" cannot be started");
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        throw;
+    }
+    book.writtenTo_ = path;
 }
 
 }  // namespace veskaro::automation

@@ -25,6 +25,12 @@ public:
     FindIndex(const rules::CaseFolder& folder, const std::vector<std::string>& hints);
 
     Result<std::optional<CellPosition>> find(BookReader& book, std::size_t sheet, std::string_view keyword);
+    // Drops what was read, for a workbook whose cells have changed since.
+    void forget() {
+        sharedMasks_.clear();
+        sharedError_.reset();
+        sheets_.clear();
+    }
 
 private:
     struct SheetHits {

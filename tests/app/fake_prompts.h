@@ -18,6 +18,7 @@ public:
         calls << QStringLiteral("confirm: ") + text;
         return confirmAnswer;
     }
+    void error(QWidget*, const QString& text) override { calls << QStringLiteral("error: ") + text; }
     QStringList chooseFiles(QWidget*) override {
         calls << QStringLiteral("chooseFiles");
         return filesToChoose;

@@ -152,7 +152,7 @@ private slots:
         ui(form).popMnu1_toclipbrd->trigger();
         const QString expected = rowTexts(form, 0).join('\t') + "\r\n" + rowTexts(form, 1).join('\t') + "\r\n";
         QCOMPARE(QApplication::clipboard()->text(), expected);
-        QVERIFY(!ui(form).popMnu1_toExcel->isEnabled());
+        QVERIFY(ui(form).popMnu1_toExcel->isEnabled());
     }
 
     void searchWithoutHitsClearsTheListAndDetachesThePopup() {

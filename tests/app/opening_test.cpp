@@ -1,0 +1,177 @@
+// Opening a hit: a double-click hands the row's workbook to the viewer at the found
+// cell, the shape or the note, each through its jump mark; what cannot be opened is
+// said, and a double-click that reaches no row does nothing.
+#include <QFile>
+#include <QTreeWidget>
+
+#include "automation/excel/application.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/fake_prompts.h"
+#include "tests/app/qt_test_main.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/xlsx_fixture.h"
+
+using namespace apptest;
+using veskaro::fixtures::XlsxFixture;
+
+namespace {
+
+veskaro::worker::TsearchResult result(const std::string& book, const std::string& sheet, const std::string& folder,
+                                      const std::string& words) {
+    return {book, sheet, 1, "2024/01/02 03:04:05", folder, words};
+}
+
+// The bottom-right cell of the first shape of a sheet, as the engine reads it.
+std::string shapeCell(const QString& path, const std::string& sheet) {
+    auto app = veskaro::automation::Application::Create();
+    auto& book = app->WorkBooks().Open(path.toStdString());
+    const auto shapes = book.WorkSheets(sheet).shapes();
+    const auto& entry = shapes.item(1)->entry();
+    return veskaro::automation::viewer::CellJumpMark(sheet, entry.bottomRow, entry.rightColumn);
+}
+
+}  // namespace
+
+class OpenHitTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ConfigHome> home_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<veskaro::fixtures::ScopedEnvironment> environment_;
+    QString record_;
+    QString folder_;
+
+    // A viewer that writes its arguments, one a line.
+    void useFakeViewer() {
+        const QString path = dir_->path() + QStringLiteral("/fake-viewer");
+        QFile script(path);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '%1.part'\n"
+                                    "mv '%1.part' '%1'\n")
+                         .arg(record_)
+                         .toUtf8());
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        script.close();
+        environment_->set("VESKARO_VIEWER", path.toStdString());
+    }
+
+    QStringList recorded(int waitMs = 20000) {
+        if (!QTest::qWaitFor([this] { return QFile::exists(record_); }, waitMs)) return {};
+        QFile file(record_);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QFile::remove(record_);
+        return lines;
+    }
+
+    QString url(const QString& book, const QString& mark = {}) const {
+        return QString::fromStdString(veskaro::automation::viewer::FileUrl((folder_ + book).toStdString(), mark.toStdString()));
+    }
+
+    // Selects row `row` and double-clicks it as the user would.
+    static void doubleClick(TForm1& form, int row) {
+        QTreeWidget* list = ui(form).ListView1;
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        list->setCurrentItem(item);
+        const QRect at = list->visualItemRect(item);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    }
+
+private slots:
+    void init() {
+        home_ = std::make_unique<ConfigHome>();
+        dir_ = std::make_unique<QTemporaryDir>();
+        environment_ = std::make_unique<veskaro::fixtures::ScopedEnvironment>();
+        record_ = dir_->path() + QStringLiteral("/viewer-args");
+        folder_ = dir_->path() + QStringLiteral("/books/");
+        XlsxFixture book;
+        book.sheet("Data").text("A1", "nothing").text("C5", "Grand TOTAL")
+            .sheet("Bob's list").text("B2", "total here")
+            .sheet("Boxes").textBox("C3", "the total in a box")
+            .sheet("Notes").text("A1", "x").comment("D4", "total in a note");
+        QVERIFY(book.save((folder_ + "book.xlsx").toStdString()));
+        XlsxFixture twice;
+        twice.sheet("One").textBox("B2", "first box").sheet("Two").textBox("E8", "the total box");
+        QVERIFY(twice.save((folder_ + "twice.xlsx").toStdString()));
+        useFakeViewer();
+    }
+    void cleanup() {
+        environment_.reset();
+        dir_.reset();
+        home_.reset();
+    }
+
+    void eachHitOpensAtItsPlace_data() {
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("cell") << "book.xlsx" << "Data " << "total " << "Data.C5";
+        QTest::newRow("sheet name with a blank and an apostrophe") << "book.xlsx" << "Bob's list " << "total "
+                                                                   << "'Bob''s list'.B2";
+        QTest::newRow("shape with a name of its own") << "book.xlsx" << "Boxes " << "[total] " << "TextBox 1";
+        // "*": the cell under the shape's corner, as the engine reads it.
+        QTest::newRow("shape whose name repeats") << "twice.xlsx" << "Two " << "[total] " << "*";
+        QTest::newRow("note") << "book.xlsx" << "Notes " << "[total] " << "Notes.D4";
+        QTest::newRow("file name") << "book.xlsx" << " " << "book[total]" << "";
+    }
+    void eachHitOpensAtItsPlace() {
+        QFETCH(QString, book);
+        QFETCH(QString, sheet);
+        QFETCH(QString, words);
+        QFETCH(QString, mark);
+        if (mark == "*") mark = QString::fromStdString(shapeCell(folder_ + book, sheet.trimmed().toStdString()));
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        form.searchWords = {"total"};
+        form.AddResultRow(result(book.toStdString(), sheet.toStdString(), folder_.toStdString(), words.toStdString()));
+        doubleClick(form, 0);
+        QCOMPARE(recorded(), (QStringList{"1", url(book, mark)}));
+        QCOMPARE(prompts.calls, QStringList{});
+    }
+
+    void withoutKeywordsTheSheetIsShownAlone() {
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        form.AddResultRow(result("book.xlsx", "Data ", folder_.toStdString(), "total "));
+        doubleClick(form, 0);
+        QCOMPARE(recorded(), (QStringList{"1", url("book.xlsx", "Data.A1")}));
+    }
+
+    void deletedWorkbookIsSaidAndNothingShown() {
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        form.searchWords = {"total"};
+        form.AddResultRow(result("gone.xlsx", "Data ", folder_.toStdString(), "total "));
+        doubleClick(form, 0);
+        QCOMPARE(prompts.calls, QStringList{"plain: " + folder_ + "gone.xlsx" + form.lang.value(8)});
+        QCOMPARE(recorded(1000), QStringList{});
+    }
+
+    void doubleClickBelowTheRowsDoesNothing() {
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        form.resize(600, 400);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.searchWords = {"total"};
+        form.AddResultRow(result("book.xlsx", "Data ", folder_.toStdString(), "total "));
+        QTreeWidget* list = ui(form).ListView1;
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->viewport()->height() - 5));
+        QCOMPARE(recorded(1000), QStringList{});
+        QCOMPARE(prompts.calls, QStringList{});
+    }
+
+    void noViewerIsSaid() {
+        environment_->set("VESKARO_VIEWER", (dir_->path() + "/missing-viewer").toStdString());
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        form.searchWords = {"total"};
+        form.AddResultRow(result("book.xlsx", "Data ", folder_.toStdString(), "total "));
+        doubleClick(form, 0);
+        QCOMPARE(prompts.calls, QStringList{"plain: " + form.lang.value(7)});
+    }
+};
+
+VESKARO_QTEST_MAIN(OpenHitTest)
+#include "opening_test.moc"
