@@ -5,17 +5,23 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMenuBar>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QMenu>
+#include <QMimeData>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
 
+#include "app/program.h"
 #include "app/settings_store.h"
 #include "automation/excel/application.h"
 #include "rules/language_table.h"
@@ -31,6 +37,24 @@ TSettings settings;
 bool uninstalled = false;
 std::array<int, 6> sortDirection{1, 1, 1, 1, 1, 1};
 int lastSortColumn = 0;
+
+namespace {
+
+// Only the book name may be renamed in place: the other columns say where the hit
+// is and why.
+class BookNameOnlyDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return index.column() == 0 ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+    }
+};
+
+bool isDrag(const QEvent* event) {
+    return event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop;
+}
+
+}  // namespace
 
 TForm1::TForm1(const QStringList& arguments, Prompts* prompts, veskaro::worker::ApplicationFactory createApplication)
     : ui(std::make_unique<Ui::TForm1>()),
@@ -61,10 +85,17 @@ TForm1::TForm1(const QStringList& arguments, Prompts* prompts, veskaro::worker::
     connect(ui->ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1DblClick(); });
     ui->ListView1->setColumnWidth(5, 50);
     ui->ListView1->installEventFilter(this);
+    ui->ListView1->setItemDelegate(new BookNameOnlyDelegate(ui->ListView1));
+    // Found by these names by screen readers and by checks that drive the window.
+    for (QWidget* control : std::initializer_list<QWidget*>{ui->memoFile, ui->btnFileselect, ui->btnFolderselect,
+                                                            ui->edtSearchword, ui->btnSearch, ui->ListView1,
+                                                            ui->memoLog})
+        control->setAccessibleName(control->objectName());
     ui->btnFileselect->setIcon(QIcon(QStringLiteral(":/icons/file.png")));
     ui->btnFolderselect->setIcon(QIcon(QStringLiteral(":/icons/folder.png")));
     // The client area is 560 x 439 below the menu bar.
     resize(560, 439 + menuBar()->sizeHint().height());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
     ui->Splitter1->setSizes({300, 42});
     ui->Splitter1->setStretchFactor(0, 1);
     ui->Splitter1->setStretchFactor(1, 0);
@@ -177,7 +208,7 @@ void TForm1::initLang() {
     const bool english = settings.lang == veskaro::rules::kLangEnglish;
     ui->chkJapanese->setChecked(!english);
     ui->chkEnglish->setChecked(english);
-    setWindowTitle(QStringLiteral("Veskaro for Excel"));
+    setWindowTitle(ProgramTitle());
     ui->mbFile->setTitle(lang.value(9));
     ui->smFileselect->setText(lang.value(10));
     ui->smFolderselect->setText(lang.value(11));
@@ -285,8 +316,16 @@ void TForm1::FormClose() {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-    auto* widget = key ? qobject_cast<QWidget*>(watched) : nullptr;
+    auto* widget = (key || isDrag(event)) ? qobject_cast<QWidget*>(watched) : nullptr;
     const bool mine = widget && widget->window() == this;
+    if (mine && widget != this && isDrag(event) && static_cast<QDropEvent*>(event)->mimeData()->hasUrls()) {
+        // Files dropped anywhere in the window replace the targets, as on the window
+        // itself; the boxes would otherwise paste their addresses as text.
+        if (event->type() == QEvent::DragEnter) dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+        else if (event->type() == QEvent::DragMove) static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
+        else dropEvent(static_cast<QDropEvent*>(event));
+        return true;
+    }
     if (mine && event->type() == QEvent::KeyRelease) {
         ++keyReleases_;
     } else if (mine && event->type() == QEvent::KeyPress) {
@@ -297,7 +336,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         const std::pair<const QEvent*, unsigned> press{event, keyReleases_};
         if (press != lastKeyPress_) {
             lastKeyPress_ = press;
-            FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+            const int pressed = static_cast<QKeyEvent*>(event)->key();
+            // Renaming a book in the list: Enter ends the renaming, it starts no search.
+            if (ui->ListView1->viewport()->isAncestorOf(widget)) return QMainWindow::eventFilter(watched, event);
+            if (pressed == Qt::Key_F2 && watched == ui->ListView1 && renameCurrentBook()) return true;
+            FormKeyDown(pressed);
         }
     } else if (watched == ui->ListView1 && event->type() == QEvent::Resize) {
         // Only a change of the list's width shares the columns out again; a scroll
@@ -309,6 +352,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::renameCurrentBook() {
+    // Whichever column of the row is current, the key renames the book.
+    QTreeWidgetItem* item = ui->ListView1->currentItem();
+    if (!item) return false;
+    ui->ListView1->editItem(item, 0);
+    return true;
 }
 
 void TForm1::shareColumnWidths() {

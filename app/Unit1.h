@@ -2,6 +2,7 @@
 // The main window: the search request, the result list and the error list, the
 // menus, and the host of the search worker.
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -119,6 +120,10 @@ private:
     void reapWorker();
     void stopWorker();
     void shareColumnWidths();
+    bool renameCurrentBook();
+    // The target box's text as typed: no-break spaces kept, line breaks as "\n".
+    QString memoText() const;
+    void restoreFocusAfterSearch();
 
     veskaro::worker::SearchRequest buildRequest() const;
     void fitColumns();
@@ -140,4 +145,6 @@ private:
     std::pair<const QEvent*, unsigned> lastKeyPress_{nullptr, 0};
     unsigned keyReleases_ = 0;
     bool closing_ = false;
+    // The control that had the keyboard before the search panel was disabled.
+    QPointer<QWidget> focusBeforeSearch_;
 };

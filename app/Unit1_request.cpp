@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTextDocument>
 #include <QUrl>
 
 #include "app/Unit1.h"
@@ -45,9 +46,18 @@ void TForm1::dropEvent(QDropEvent* event) {
     QApplication::restoreOverrideCursor();
 }
 
+QString TForm1::memoText() const {
+    // The box's plain text would turn no-break spaces into blanks, and a path that
+    // holds one would then name nothing.
+    QString text = ui->memoFile->document()->toRawText();
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
+    return text;
+}
+
 void TForm1::FormKeyDown(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-    if (ui->memoFile->toPlainText().isEmpty()) return;
+    if (memoText().isEmpty()) return;
     if (veskaro::rules::Trim(ui->edtSearchword->text().toStdString()).empty()) return;
     btnSearchClick();
 }
@@ -56,7 +66,7 @@ bool TForm1::ValidateRequest() {
     const bool anyOption = ui->chkText->isChecked() || ui->chkSheetname->isChecked() || ui->chkFilename->isChecked();
     const std::string keywordText = ui->edtSearchword->text().toStdString();
     const auto refusals =
-        veskaro::rules::RefusalRows(anyOption, ui->memoFile->toPlainText().toStdString(), keywordText);
+        veskaro::rules::RefusalRows(anyOption, memoText().toStdString(), keywordText);
     for (const int row : refusals) prompts_->warning(this, lang.value(row));
     veskaro::rules::SplitWords(' ', veskaro::rules::Trim(keywordText), &searchWords);
     return refusals.empty();
@@ -68,12 +78,15 @@ void TForm1::btnSearchClick() {
     if (closing_ || (worker && worker->IsRunning())) return;
     if (worker || progress) reapWorker();
 
+    // Disabling the panel takes the keyboard from the control inside it that has it.
+    focusBeforeSearch_ = focusWidget();
     ui->pnlSearchContainer->setEnabled(false);
     if (!ValidateRequest()) {
         ui->pnlSearchContainer->setEnabled(true);
+        restoreFocusAfterSearch();
         return;
     }
-    memoList = veskaro::rules::SplitLines(ui->memoFile->toPlainText().toStdString());
+    memoList = veskaro::rules::SplitLines(memoText().toStdString());
     ui->ListView1->clear();
     ui->ListView1->setContextMenuPolicy(Qt::NoContextMenu);
     popupAttached_ = false;
@@ -103,6 +116,13 @@ veskaro::worker::SearchRequest TForm1::buildRequest() const {
     request.chkFilename = ui->chkFilename->isChecked();
     request.excelVersion = excelVersion;
     return request;
+}
+
+void TForm1::restoreFocusAfterSearch() {
+    // When the window is not active (the progress window is), the control gets the
+    // keyboard as soon as it is.
+    if (focusBeforeSearch_ && focusBeforeSearch_->isEnabled()) focusBeforeSearch_->setFocus(Qt::OtherFocusReason);
+    focusBeforeSearch_ = nullptr;
 }
 
 void TForm1::CancelSearch(TProgressForm*) {

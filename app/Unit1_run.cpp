@@ -32,6 +32,7 @@ void TForm1::appendLog(const std::string& line) { ui->memoLog->appendPlainText(Q
 void TForm1::AddResultRow(const veskaro::worker::TsearchResult& result) {
     ::searchResults.push_back(result);
     auto* item = new QTreeWidgetItem(ui->ListView1);
+    // The list's delegate keeps renaming to the book name.
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     const auto texts = veskaro::worker::RowTexts(result);
     for (int column = 0; column < 6; ++column)
@@ -48,6 +49,7 @@ void TForm1::runFinished(const veskaro::worker::RunSummary& summary) {
         popupAttached_ = true;
     }
     ui->pnlSearchContainer->setEnabled(true);
+    restoreFocusAfterSearch();
 }
 
 void TForm1::fitColumns() {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 class Prompts {
@@ -33,3 +34,7 @@ public:
     QStringList chooseFiles(QWidget* parent) override;
     QString chooseFolder(QWidget* parent, const QString& caption) override;
 };
+
+// Makes `dialog` the folder dialog: folders only, browsed from a list, with no way
+// to make a folder or type a path.
+void SetUpFolderDialog(QFileDialog& dialog, const QString& caption);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "app/Unit1.h"
+#include "app/program.h"
 #include "ui_Unit1.h"
 
 int main(int argc, char** argv) {
@@ -22,8 +23,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
+    SetUpProgram();
     TForm1 form({});
     form.show();
     Ui::TForm1& ui = *form.form();

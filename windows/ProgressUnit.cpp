@@ -11,10 +11,12 @@ const QString kCancelling = QStringLiteral("キャンセル中...");
 
 }  // namespace
 
-TProgressForm::TProgressForm(QWidget* anchor) : QWidget(nullptr), ui(std::make_unique<Ui::TProgressForm>()), anchor_(anchor) {
+TProgressForm::TProgressForm(QWidget* owner) : QWidget(owner), ui(std::make_unique<Ui::TProgressForm>()) {
     ui->setupUi(this);
-    // A title bar with only a minimize button: no close button, no system menu.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+    // A window of its own that stays above its owner: a click on the owner must not
+    // bury the only Cancel. Its title bar offers only a minimize button: the search
+    // is ended by Cancel, never by closing the window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     for (QLabel* label : {ui->lblBook, ui->lblSheet, ui->lblDir, ui->Label1}) {
         QFont font = label->font();
         font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
@@ -28,8 +30,8 @@ TProgressForm::TProgressForm(QWidget* anchor) : QWidget(nullptr), ui(std::make_u
 TProgressForm::~TProgressForm() = default;
 
 void TProgressForm::Show() {
-    if (anchor_) {
-        const QRect area = anchor_->frameGeometry();
+    if (QWidget* owner = parentWidget()) {
+        const QRect area = owner->frameGeometry();
         move(area.center() - rect().center());
     }
     show();

@@ -15,14 +15,15 @@ class QPushButton;
 class TProgressForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TProgressForm(QWidget* anchor = nullptr);
+    // `owner`, when given, is the window this one stays above and is centred over.
+    explicit TProgressForm(QWidget* owner = nullptr);
     ~TProgressForm() override;
 
     using NotifyEvent = std::function<void(TProgressForm* sender)>;
     void setOnCancelRequested(NotifyEvent handler) { FOnCancelRequested = std::move(handler); }
     const NotifyEvent& OnCancelRequested() const { return FOnCancelRequested; }
 
-    // Shows the window without blocking, ready for cancelling, centred over the anchor.
+    // Shows the window without blocking, ready for cancelling, centred over its owner.
     void Show();
     void UpdateProgress(int pos);
 
@@ -48,5 +49,4 @@ protected:
 private:
     std::unique_ptr<Ui::TProgressForm> ui;
     NotifyEvent FOnCancelRequested;
-    QWidget* anchor_;
 };

@@ -1,5 +1,6 @@
 // The search command as the user gives it: the refusal boxes and their order, the
-// keywords the edit turns into, and Enter in the memo and the edit.
+// keywords the edit turns into, Enter in the memo and the edit, and where the keyboard
+// is once the search is over.
 #include <QTreeWidget>
 
 #include "tests/app/app_fixture.h"
@@ -169,6 +170,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
         // The key that started the search must not also reach the memo as a new line.
         QCOMPARE(ui(form).memoFile->toPlainText(), memo);
+    }
+
+    // Disabling the request while a search runs takes the keyboard away; typing after
+    // the search must go where it went before.
+    void keyboardComesBackAfterTheSearch_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("options");
+        const QStringList text{"text"};
+        QTest::newRow("Enter in the keyword box") << "edtSearchword" << int(Qt::Key_Return) << text;
+        QTest::newRow("Enter in the target box") << "memoFile" << int(Qt::Key_Return) << text;
+        QTest::newRow("Find! pressed with the space bar") << "btnSearch" << int(Qt::Key_Space) << text;
+        QTest::newRow("refused request") << "edtSearchword" << int(Qt::Key_Return) << QStringList{};
+    }
+
+    void keyboardComesBackAfterTheSearch() {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(QStringList, options);
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        form.Timer1()->stop();
+        checkOnly(form, options);
+        ui(form).memoFile->setPlainText(emptyFolder_->path());
+        ui(form).edtSearchword->setText(QStringLiteral("total"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* widget = form.findChild<QWidget*>(control);
+        QVERIFY(widget);
+        widget->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), widget);
+
+        QTest::keyClick(widget, Qt::Key(key));
+        QCOMPARE(bool(form.worker), !options.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
+        QCOMPARE(form.focusWidget(), widget);
+        form.Timer1Timer();  // the progress window goes
+        form.activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), widget);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -153,6 +154,53 @@ private slots:
         const QString expected = rowTexts(form, 0).join('\t') + "\r\n" + rowTexts(form, 1).join('\t') + "\r\n";
         QCOMPARE(QApplication::clipboard()->text(), expected);
         QVERIFY(ui(form).popMnu1_toExcel->isEnabled());
+    }
+
+    // Renaming a row's book in place: Enter ends the renaming and starts no search,
+    // only the book name can be renamed, and the copy takes the new name.
+    void renamingABookInPlace() {
+        QVERIFY(writeBook(file("a.xlsx"), "S", "total"));
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        search(form, root_, QStringLiteral("total"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
+        form.Timer1Timer();
+        QVERIFY(!form.worker);
+        form.activateWindow();
+        QTreeWidget* list = ui(form).ListView1;
+        QTreeWidgetItem* item = list->topLevelItem(0);
+        QVERIFY(item);
+        auto editor = [list]() -> QLineEdit* {
+            for (QLineEdit* e : list->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible()) return e;
+            return nullptr;
+        };
+
+        // F2 renames the book whichever column of the row was clicked.
+        list->setFocus();
+        list->setCurrentItem(item, 3);
+        QTest::keyClick(list, Qt::Key_F2);
+        QLineEdit* name = editor();
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral("a.xlsx"));
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("renamed.xlsx"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(!form.worker);
+        QVERIFY(!form.progress);
+        QTRY_COMPARE(item->text(0), QStringLiteral("renamed.xlsx"));  // the editor hands it over queued
+        QCOMPARE(rows(form), 1);
+        QVERIFY(!editor());
+
+        ui(form).popMnu1_toclipbrd->trigger();
+        QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("renamed.xlsx\tS \t")));
+
+        for (int column = 1; column < 6; ++column) {
+            list->editItem(item, column);
+            QVERIFY2(!editor(), qPrintable(QString::number(column)));
+        }
     }
 
     void searchWithoutHitsClearsTheListAndDetachesThePopup() {

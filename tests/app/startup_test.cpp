@@ -1,5 +1,8 @@
-// Starting the window with and without the workbook engine, the items that are never
-// shown, and the About box from the Help menu.
+// Starting the window with and without the workbook engine, where it opens, the items
+// that are never shown, the names its controls go by, and the About box from the Help
+// menu.
+#include <QAccessible>
+#include <QScreen>
 #include <QTimer>
 
 #include "tests/app/app_fixture.h"
@@ -106,6 +109,38 @@ private slots:
         for (int column = 2; column < 5; ++column) QCOMPARE(list->columnWidth(column), list->columnWidth(1));
         QVERIFY(list->columnWidth(0) >= list->columnWidth(1));
         QVERIFY(list->columnWidth(0) < list->columnWidth(1) + 5);
+    }
+
+    void windowOpensCentredOnItsScreen() {
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Within a window frame's width: the platform adds its margins round the window.
+        const QPoint offset = form.frameGeometry().center() - form.screen()->availableGeometry().center();
+        QVERIFY2(qAbs(offset.x()) <= 8 && qAbs(offset.y()) <= 8,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    }
+
+    // Screen readers and checks that drive the window find the controls by the names
+    // they have in the window's layout.
+    void controlsAreNamedForAssistiveTools_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"memoFile", "btnFileselect", "btnFolderselect", "edtSearchword", "btnSearch",
+                                 "ListView1", "memoLog"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void controlsAreNamedForAssistiveTools() {
+        QFETCH(QString, name);
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        ui(form).chkEnglish->trigger();  // a caption change leaves the name alone
+        QWidget* control = form.findChild<QWidget*>(name);
+        QVERIFY(control);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
     }
 
     void versionItemOpensTheAboutBox() {

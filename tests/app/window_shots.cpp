@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "app/program.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/fake_prompts.h"
 #include "windows/ProgressUnit.h"
@@ -37,9 +38,8 @@ bool waitFor(const std::function<bool()>& done) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Veskaro for Excel"));
+    SetUpProgram();
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() != 3 && args.size() != 5) return fail("usage: <folder> <keywords> <main.png> [<progress.png> <book>]");
 

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include "tests/app/qt_test_main.h"
 #include "windows/ProgressUnit.h"
@@ -73,8 +74,9 @@ private slots:
 
     void hasNoCloseButtonAndClosingOnlyHides() {
         TProgressForm form;
-        QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
-        QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+        const Qt::WindowFlags flags = form.windowFlags();
+        QVERIFY(flags.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(form.isWindow());
         int closedSignals = 0;
         QObject::connect(&form, &TProgressForm::closed, [&] { ++closedSignals; });
@@ -84,16 +86,22 @@ private slots:
         QVERIFY(!form.isVisible());
     }
 
-    void showCentresOverTheAnchor() {
-        QWidget anchor;
-        anchor.setGeometry(100, 100, 800, 600);
-        anchor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&anchor));
-        TProgressForm form(&anchor);
+    // A click on the owner must not bury the window and its Cancel: it is a window of
+    // its own that the window system keeps above the owner.
+    void showCentresOverItsOwnerAndStaysAboveIt() {
+        QWidget owner;
+        owner.setGeometry(100, 100, 800, 600);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        TProgressForm form(&owner);
         form.Show();
-        QVERIFY(!form.parentWidget());  // a window of its own, not a child of the anchor
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.isWindow());
+        QCOMPARE(form.parentWidget(), &owner);
+        QCOMPARE(form.windowHandle()->transientParent(), owner.windowHandle());
+        QCOMPARE(form.windowType(), Qt::Dialog);
         // Within a window frame's width: Qt places the frame, the platform adds its margins.
-        const QPoint offset = form.frameGeometry().center() - anchor.frameGeometry().center();
+        const QPoint offset = form.frameGeometry().center() - owner.frameGeometry().center();
         QVERIFY2(qAbs(offset.x()) <= 8 && qAbs(offset.y()) <= 8, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     }
 };
