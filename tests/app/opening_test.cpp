@@ -1,6 +1,7 @@
 // Opening a hit: a double-click hands the row's workbook to the viewer at the found
 // cell, the shape or the note, each through its jump mark; what cannot be opened is
 // said, and a double-click that reaches no row does nothing.
+#include <QDir>
 #include <QFile>
 #include <QTreeWidget>
 
@@ -70,10 +71,15 @@ class OpenHitTest : public QObject {
 
     // Selects row `row` and double-clicks it as the user would.
     static void doubleClick(TForm1& form, int row) {
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTreeWidget* list = ui(form).ListView1;
         QTreeWidgetItem* item = list->topLevelItem(row);
         list->setCurrentItem(item);
         const QRect at = list->visualItemRect(item);
+        // A double-click is a press, a release and a second press that arrives as one.
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at.center());
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at.center());
     }
 
@@ -84,6 +90,7 @@ private slots:
         environment_ = std::make_unique<veskaro::fixtures::ScopedEnvironment>();
         record_ = dir_->path() + QStringLiteral("/viewer-args");
         folder_ = dir_->path() + QStringLiteral("/books/");
+        QVERIFY(QDir().mkpath(folder_));
         XlsxFixture book;
         book.sheet("Data").text("A1", "nothing").text("C5", "Grand TOTAL")
             .sheet("Bob's list").text("B2", "total here")
@@ -157,7 +164,10 @@ private slots:
         form.searchWords = {"total"};
         form.AddResultRow(result("book.xlsx", "Data ", folder_.toStdString(), "total "));
         QTreeWidget* list = ui(form).ListView1;
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->viewport()->height() - 5));
+        const QPoint below(10, list->viewport()->height() - 5);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, below);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, below);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
         QCOMPARE(recorded(1000), QStringList{});
         QCOMPARE(prompts.calls, QStringList{});
     }

@@ -100,10 +100,10 @@ private slots:
         form.ListView1ColumnClick(2);  // from start-up: ascending
         QCOMPARE(column(form, 2),
                  (QStringList{"           5", "          10", "         999", "        1000"}));
-        form.ListView1ColumnClick(0);  // column 0's sign is still +1: ascending
+        form.ListView1ColumnClick(0);  // the click on column 2 turned column 0's sign: descending
         const QStringList books = column(form, 0);
-        QCOMPARE(books.mid(0, 2).join(',').toLower(), QStringLiteral("alpha.xlsx,alpha.xlsx"));
-        QCOMPARE(books.mid(2), (QStringList{"beta.xlsx", "gamma.xlsx"}));
+        QCOMPARE(books.mid(0, 2), (QStringList{"gamma.xlsx", "beta.xlsx"}));
+        QCOMPARE(books.mid(2).join(',').toLower(), QStringLiteral("alpha.xlsx,alpha.xlsx"));
     }
 
     void fewerThanTwoRowsChangeNothing() {

@@ -187,9 +187,12 @@ TEST_F(NewWorkbookTest, OpenedWorkbooksAreReadOnly) {
     sheet.Activate();
     sheet.Cells(2, 2).Select();
     EXPECT_EQ(app_->Selection().Address(), "$B$2");
-    // Showing an opened workbook writes nothing.
+    // Showing an opened workbook writes nothing: the file itself goes to the viewer,
+    // at the cell selected.
     app_->setVisible(true);
-    EXPECT_TRUE(handed_.empty());
+    EXPECT_EQ(shownFolders(), std::vector<std::filesystem::path>{path});
+    ASSERT_EQ(handed_.size(), 1u);
+    EXPECT_EQ(handed_[0].argument, viewer::FileUrl(path.string(), "Data.B2"));
 }
 
 TEST(TextWidthUnits, CountsWideCharactersTwiceAndMarksNotAtAll) {
