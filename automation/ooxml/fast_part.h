@@ -60,12 +60,19 @@ Result<void> scanPart(xml::SaxParser& parser, const PartSource& part, std::uint6
     Status outcome = Status::NeedMore;
     bool wide = false, first = true, tooLong = false;
 
+    // A held token is scanned again only once it has doubled: rescanning a long one
+    // for every small piece would cost its whole length each time, while doubling
+    // keeps all the rescans together below twice its length. At the limit on a
+    // token's length it is scanned once more, to tell a long token from one too long.
+    std::size_t retryAt = 0;
+
     // Feeds `data`; false once the scan has ended (stopped, failed or done).
     auto feed = [&](std::string_view data, bool last) {
         const auto step = scanner.feed(data, last, handler);
         outcome = step.status;
         if (outcome != Status::NeedMore) return false;
         pending.assign(data.substr(step.consumed));
+        retryAt = std::min(2 * pending.size(), kMaxPendingToken);
         return true;
     };
     auto status = part.read(maxBytes, [&](std::string_view chunk) {
@@ -82,15 +89,21 @@ Result<void> scanPart(xml::SaxParser& parser, const PartSource& part, std::uint6
             const std::size_t held = pending.size();
             const std::size_t take = std::min(chunk.size(), std::max<std::size_t>(held, 4096));
             pending.append(chunk.substr(0, take));
+            if (pending.size() < retryAt) {
+                chunk.remove_prefix(take);
+                continue;
+            }
             const auto step = scanner.feed(pending, false, handler);
             outcome = step.status;
             if (outcome != Status::NeedMore) return false;
             if (step.consumed >= held) {
                 chunk.remove_prefix(step.consumed - held);
                 pending.clear();
+                retryAt = 0;
             } else {
                 pending.erase(0, step.consumed);
                 chunk.remove_prefix(take);
+                retryAt = std::min(2 * pending.size(), kMaxPendingToken);
                 if (pending.size() > kMaxPendingToken) {
                     tooLong = true;
                     return false;

@@ -114,5 +114,17 @@ INSTANTIATE_TEST_SUITE_P(Tags, ScannerSyntax, ::testing::ValuesIn(kCases), [](co
     return name;
 });
 
+// A tag far longer than the pieces it arrives in is read whole once it ends; were it
+// rescanned from its start for every piece, this would take some minutes.
+TEST(ScannerPieces, LongTagInSmallPiecesIsReadOnce) {
+    std::string attributes;
+    for (int i = 0; attributes.size() < (2u << 20); ++i) attributes += " a" + std::to_string(i) + "=\"v\"";
+    const std::string xml = "<worksheet><sheetData><row r=\"1\"" + attributes +
+                            "><c r=\"A1\" t=\"inlineStr\"><is><t>after</t></is></c></row></sheetData></worksheet>";
+    const auto scanner = readWith(scanSheetCells, PartSource::inPieces("sheet.xml", xml, 16));
+    ASSERT_TRUE(scanner.ok) << scanner.error;
+    EXPECT_EQ(scanner.cells, (std::vector<std::string>{"1,1 after"}));
+}
+
 }  // namespace
 }  // namespace veskaro::automation::ooxml
