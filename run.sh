@@ -6,7 +6,7 @@
 #   ./run.sh window [TARGET...]        only the window
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" viewer
 "$root/scripts/build.sh" build
 
 grep_bin="$root/build/cli/veskaro-grep"

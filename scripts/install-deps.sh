@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the program need; only
 # what is missing, so a machine that has them all is left alone.
+#   scripts/install-deps.sh           what the build and the tests need
+#   scripts/install-deps.sh viewer    that, and the spreadsheet program that shows a
+#                                     double-clicked hit (the tests never need it)
 set -euo pipefail
 
 packages=(
@@ -10,6 +13,7 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-qpa-plugins libgl-dev fonts-ipafont-gothic
   xvfb xauth x11-utils imagemagick
 )
+[ "${1:-}" = viewer ] && packages+=(libreoffice-calc)
 
 missing=()
 for p in "${packages[@]}"; do
