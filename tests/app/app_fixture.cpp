@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "automation/excel/ole_errors.h"
@@ -97,5 +98,29 @@ QStringList toList(const std::vector<std::string>& items) {
     for (const std::string& item : items) list << QString::fromStdString(item);
     return list;
 }
+
+RecordingViewer::RecordingViewer(const QString& folder)
+    : program_(folder + QStringLiteral("/fake-viewer")), record_(folder + QStringLiteral("/viewer-args")) {
+    QFile script(program_);
+    if (!script.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(program_));
+    // Written aside, then renamed: the test never reads half a record.
+    script.write(QStringLiteral("#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '%1.part'\n"
+                                "mv '%1.part' '%1'\n")
+                     .arg(record_)
+                     .toUtf8());
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList RecordingViewer::recorded(int waitMs) const {
+    if (!QTest::qWaitFor([this] { return QFile::exists(record_); }, waitMs)) return {};
+    QFile file(record_);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    file.close();
+    QFile::remove(record_);
+    return lines;
+}
+
+bool RecordingViewer::ran() const { return QFile::exists(record_); }
 
 }  // namespace apptest

@@ -51,6 +51,21 @@ void search(TForm1& form, const QString& targets, const QString& keywords);
 QStringList rowTexts(const TForm1& form, int row);
 QStringList toList(const std::vector<std::string>& items);
 
+// A viewer program, written into `folder`, that records what it is given: its
+// argument count, then each argument, one a line.
+class RecordingViewer {
+public:
+    explicit RecordingViewer(const QString& folder);
+    const QString& program() const { return program_; }
+    // What the viewer was given, waiting up to `waitMs` for it to run; empty when it
+    // did not. The record is taken, so a second run records afresh.
+    QStringList recorded(int waitMs = 20000) const;
+    bool ran() const;
+
+private:
+    QString program_, record_;
+};
+
 // Generous: a cold file cache on a loaded machine.
 inline constexpr int kSearchTimeoutMs = 60000;
 

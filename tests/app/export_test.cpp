@@ -45,28 +45,8 @@ class ExportTest : public QObject {
     std::unique_ptr<ConfigHome> home_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<veskaro::fixtures::ScopedEnvironment> environment_;
-    QString temp_;    // the system's temporary folder while a test runs
-    QString record_;  // what the fake viewer was given
-
-    // A viewer that writes its argument count and its arguments, one a line.
-    QString fakeViewer() const {
-        const QString path = dir_->path() + QStringLiteral("/fake-viewer");
-        QFile script(path);
-        if (!script.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-        script.write(QStringLiteral("#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '%1.part'\n"
-                                    "mv '%1.part' '%1'\n")
-                         .arg(record_)
-                         .toUtf8());
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
-    }
-
-    QStringList recorded() const {
-        if (!QTest::qWaitFor([this] { return QFile::exists(record_); }, 20000)) return {};
-        QFile file(record_);
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QString temp_;  // the system's temporary folder while a test runs
+    std::unique_ptr<RecordingViewer> viewer_;
 
     QStringList shownFolders() const { return QDir(temp_).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
@@ -85,7 +65,7 @@ private slots:
         dir_ = std::make_unique<QTemporaryDir>();
         temp_ = dir_->path() + QStringLiteral("/tmp");
         QVERIFY(QDir().mkpath(temp_));
-        record_ = dir_->path() + QStringLiteral("/record.txt");
+        viewer_ = std::make_unique<RecordingViewer>(dir_->path());
         environment_ = std::make_unique<veskaro::fixtures::ScopedEnvironment>();
         environment_->set("TMPDIR", temp_.toStdString());
         environment_->set("VESKARO_VIEWER", std::nullopt);
@@ -105,7 +85,7 @@ private slots:
 
     void exportWritesTheListAsShownAndHandsItToTheViewer() {
         QFETCH(bool, throughSettings);
-        const QString viewer = fakeViewer();
+        const QString viewer = viewer_->program();
         if (throughSettings) {
             QDir().mkpath(home_->organisationFolder());
             QFile settingsFile(home_->settingsFile());
@@ -130,7 +110,7 @@ private slots:
         QCOMPARE(folders.size(), 1);
         const QString path = temp_ + QLatin1Char('/') + folders[0] + QStringLiteral("/Book1.xlsx");
         QVERIFY(QFile::exists(path));
-        QCOMPARE(recorded(), (QStringList{QStringLiteral("1"), QStringLiteral("file://") + path}));
+        QCOMPARE(viewer_->recorded(), (QStringList{QStringLiteral("1"), QStringLiteral("file://") + path}));
 
         // The engine reads back every text as the list shows it, from A1 on.
         auto reader = Application::Create();
@@ -153,7 +133,7 @@ private slots:
     }
 
     void emptyListDoesNothing() {
-        environment_->set("VESKARO_VIEWER", fakeViewer().toStdString());
+        environment_->set("VESKARO_VIEWER", viewer_->program().toStdString());
         FakePrompts prompts;
         TForm1 form({}, &prompts);
         form.popMnu1_toExcelClick();
@@ -161,7 +141,7 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(shownFolders(), QStringList{});
         QTest::qWait(200);
-        QVERIFY(!QFile::exists(record_));
+        QVERIFY(!viewer_->ran());
     }
 
     void failuresShowTheirBox_data() {

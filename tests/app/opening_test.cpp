@@ -39,31 +39,10 @@ class OpenHitTest : public QObject {
     std::unique_ptr<ConfigHome> home_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<veskaro::fixtures::ScopedEnvironment> environment_;
-    QString record_;
+    std::unique_ptr<RecordingViewer> viewer_;
     QString folder_;
 
-    // A viewer that writes its arguments, one a line.
-    void useFakeViewer() {
-        const QString path = dir_->path() + QStringLiteral("/fake-viewer");
-        QFile script(path);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '%1.part'\n"
-                                    "mv '%1.part' '%1'\n")
-                         .arg(record_)
-                         .toUtf8());
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        script.close();
-        environment_->set("VESKARO_VIEWER", path.toStdString());
-    }
-
-    QStringList recorded(int waitMs = 20000) {
-        if (!QTest::qWaitFor([this] { return QFile::exists(record_); }, waitMs)) return {};
-        QFile file(record_);
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QFile::remove(record_);
-        return lines;
-    }
+    QStringList recorded(int waitMs = 20000) { return viewer_->recorded(waitMs); }
 
     QString url(const QString& book, const QString& mark = {}) const {
         return QString::fromStdString(veskaro::automation::viewer::FileUrl((folder_ + book).toStdString(), mark.toStdString()));
@@ -88,7 +67,6 @@ private slots:
         home_ = std::make_unique<ConfigHome>();
         dir_ = std::make_unique<QTemporaryDir>();
         environment_ = std::make_unique<veskaro::fixtures::ScopedEnvironment>();
-        record_ = dir_->path() + QStringLiteral("/viewer-args");
         folder_ = dir_->path() + QStringLiteral("/books/");
         QVERIFY(QDir().mkpath(folder_));
         XlsxFixture book;
@@ -100,7 +78,8 @@ private slots:
         XlsxFixture twice;
         twice.sheet("One").textBox("B2", "first box").sheet("Two").textBox("E8", "the total box");
         QVERIFY(twice.save((folder_ + "twice.xlsx").toStdString()));
-        useFakeViewer();
+        viewer_ = std::make_unique<RecordingViewer>(dir_->path());
+        environment_->set("VESKARO_VIEWER", viewer_->program().toStdString());
     }
     void cleanup() {
         environment_.reset();
