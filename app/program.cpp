@@ -5,5 +5,9 @@
 
 void SetUpProgram() {
     Q_INIT_RESOURCE(resources);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/program.png")));
+    // The installed icon follows the desktop's theme; a build-tree run has its own copy.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.veskaro.Veskaro"),
+                                                 QIcon(QStringLiteral(":/icons/veskaro.png"))));
+    // Lets the desktop tie the window to its menu entry (and so to its icon and name).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.veskaro.Veskaro"));
 }

@@ -5,25 +5,38 @@
 namespace veskaro::cli {
 
 const char* UsageText() {
-    return "Usage: veskaro-grep [OPTIONS] KEYWORDS TARGET...\n"
-           "Search workbooks (.xlsx, .xlsm) in the named files and folders for keywords.\n"
+    return "Usage: veskaro-grep [OPTION]... KEYWORDS TARGET...\n"
+           "Search the workbooks (.xls, .xlsx, .xlsm, .xlsb) in the named files and folders\n"
+           "for keywords; folders are searched with all their subfolders.\n"
            "\n"
-           "KEYWORDS is one argument: keywords separated by blanks, \"a phrase\" in double quotes.\n"
-           "A sheet is listed when it holds every keyword (in cells or shapes), or when\n"
-           "its name holds one (--sheet-names); a workbook when its file name holds one\n"
-           "(--file-names) and none of its sheets is listed.\n"
+           "KEYWORDS is one argument: keywords separated by blanks, \"a phrase\" in double\n"
+           "quotes. A sheet is listed when it holds every keyword (in cells or shapes), or\n"
+           "when its name holds one (--sheet-names); a workbook when its file name holds\n"
+           "one (--file-names) and none of its sheets is listed.\n"
            "\n"
-           "  --no-text      do not search the text in sheets (searched by default)\n"
-           "  --sheet-names  search sheet names\n"
-           "  --file-names   search file names\n"
-           "  --json         one JSON object per result\n"
-           "  --trace        trace lines on standard error\n"
-           "  -j, --jobs N   examine N workbooks at once (default: one per processor core)\n"
-           "  --help         this text\n"
+           "What to search:\n"
+           "      --no-text      do not search the text in sheets (searched by default)\n"
+           "      --sheet-names  search sheet names\n"
+           "      --file-names   search file names\n"
            "\n"
-           "Output: book, sheet, size, created, folder, hit words, separated by tabs.\n"
-           "Exit status: 0 results found, 1 none, 2 refused request, bad usage or output that\n"
-           "cannot be written, 128 + the signal's number when interrupted (130 for Ctrl-C).\n";
+           "Output:\n"
+           "      --json         one JSON object per result instead of tab-separated lines\n"
+           "      --trace        trace lines on standard error\n"
+           "\n"
+           "Speed:\n"
+           "  -j, --jobs=N       examine N workbooks at once (default: one per processor core)\n"
+           "\n"
+           "Other:\n"
+           "      --help         display this help and exit\n"
+           "      --version      output version information and exit\n"
+           "\n"
+           "Output columns: book, sheet, size, created, folder, hit words, separated by tabs.\n"
+           "\n"
+           "Exit status:\n"
+           "  0      results found\n"
+           "  1      no results\n"
+           "  2      refused request, bad usage, or output that cannot be written\n"
+           "  128+N  interrupted by signal N (130 for Ctrl-C)\n";
 }
 
 namespace {
@@ -76,12 +89,14 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
             options.trace = true;
         } else if (arg == "--help") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else {
             error = "unknown option " + arg;
             return std::nullopt;
         }
     }
-    if (options.help) return options;
+    if (options.help || options.version) return options;
     if (positional.empty()) {
         error = "KEYWORDS is missing";
         return std::nullopt;

@@ -12,6 +12,7 @@ struct CliOptions {
     bool json = false;
     bool trace = false;
     bool help = false;
+    bool version = false;
     int jobs = 0;  // workbooks examined at once; 0: one per processor core
     std::string keywordText;
     std::vector<std::string> targets;  // as typed, one line each

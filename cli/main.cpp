@@ -13,6 +13,7 @@
 #include "rules/request_check.h"
 #include "rules/split_words.h"
 #include "rules/text_units.h"
+#include "version/version_line.h"
 #include "worker/file_system.h"
 #include "worker/worker_thread.h"
 
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(cli::UsageText(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::fputs(version::VersionText("veskaro-grep").c_str(), stdout);
         return 0;
     }
 

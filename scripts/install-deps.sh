@@ -4,6 +4,9 @@
 #   scripts/install-deps.sh           what the build and the tests need
 #   scripts/install-deps.sh viewer    that, and the spreadsheet program that shows a
 #                                     double-clicked hit (the tests never need it)
+#   scripts/install-deps.sh desktop   that, and a window manager with the tools that
+#                                     start the installed program from its menu entry
+#                                     and look at it under Xvfb
 set -euo pipefail
 
 packages=(
@@ -12,8 +15,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-qpa-plugins libgl-dev fonts-ipafont-gothic
   xvfb xauth x11-utils imagemagick
+  dpkg-dev lintian desktop-file-utils appstream groff-base
 )
-[ "${1:-}" = viewer ] && packages+=(libreoffice-calc)
+case "${1:-}" in
+  viewer) packages+=(libreoffice-calc) ;;
+  desktop) packages+=(libreoffice-calc openbox xdotool dex) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

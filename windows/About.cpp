@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "ui_About.h"
-#include "windows/version_info.h"
+#include "version/version_info.h"
 
 namespace {
 

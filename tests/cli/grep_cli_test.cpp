@@ -155,6 +155,9 @@ TEST_F(GrepCli, ExitStatusAndRefusals) {
     const Outcome help = grep({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: veskaro-grep"), std::string::npos);
+    const Outcome version = grep({"--version", "x"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n')), "veskaro-grep (Veskaro for Excel) " VESKARO_VERSION);
 }
 
 TEST_F(GrepCli, RelativeTargetsAreShownAsFullPaths) {
