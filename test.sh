@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the plain build, then the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the search's
+# Debian package (built, unpacked and checked as installed), then the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the search's
 # threaded tests under ThreadSanitizer, then a short run of each fuzzer
 # (VESKARO_FUZZ_SECONDS, default 30; 0 skips it).
 set -euo pipefail
@@ -12,6 +13,10 @@ jobs="$(nproc)"
 echo "== build and test"
 scripts/build.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== the Debian package"
+deb="$(scripts/package.sh build-package | tail -1)"
+scripts/check-package.sh "$deb"
 
 echo "== build and test with ASan + UBSan"
 scripts/build.sh build-asan -DVESKARO_SANITIZE=ON -DVESKARO_BENCH=OFF

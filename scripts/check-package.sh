@@ -23,7 +23,7 @@ done
 hits="$("$usr/bin/veskaro-grep" total "$usr/share/doc/veskaro/examples")"
 echo "$hits"
 for sheet in Invoice "Budget 2026" Income "Q3 Sales"; do
-  grep -q "	$sheet	" <<<"$hits" || fail "the search of the installed examples missed sheet \"$sheet\""
+  cut -f2 <<<"$hits" | sed 's/ *$//' | grep -qxF "$sheet" || fail "the search of the installed examples missed sheet \"$sheet\""
 done
 
 echo "-- desktop entry and metainfo"

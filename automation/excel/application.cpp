@@ -85,8 +85,17 @@ Range Range::WholeSheet(Worksheet& sheet) {
 }
 
 std::string Range::Address() const {
-    if (whole_) return "$1:$" + std::to_string(kMaxRows);
-    return "$" + ColumnLetters(at_.column) + "$" + std::to_string(at_.row);
+    // Built by appending: g++ 12 at -O2 warns falsely (-Wrestrict) on "literal" + temporary.
+    std::string address = "$";
+    if (whole_) {
+        address += "1:$";
+        address += std::to_string(kMaxRows);
+        return address;
+    }
+    address += ColumnLetters(at_.column);
+    address += '$';
+    address += std::to_string(at_.row);
+    return address;
 }
 
 std::string Range::Value() const {
