@@ -159,7 +159,7 @@ struct ShapeBudget {
     std::uint64_t maxBytes = 64ull << 20;
 };
 
-class NewSheet;
+struct NewSheet;
 
 // A member named like a class of this file (Cells, Range) keeps the name as the
 // automation call spells it; inside the class the types are named in full.
