@@ -35,8 +35,7 @@ Result<void> OoxmlBook::readStructure() {
 
 Result<const std::vector<std::string>*> OoxmlBook::sharedStrings() {
     if (!sharedStrings_) {
-        const std::string& name = sheets_.sharedStringsPart();
-        const zip::Entry* part = name.empty() ? nullptr : archive_.find(name);
+        const zip::Entry* part = sheets_.sharedStringsPart();
         if (part) sharedStrings_.emplace(readSharedStrings(parser_, PartSource::inPackage(archive_, *part)));
         else sharedStrings_.emplace(std::vector<std::string>{});
     }
@@ -45,21 +44,11 @@ Result<const std::vector<std::string>*> OoxmlBook::sharedStrings() {
 }
 
 Result<void> OoxmlBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
-    auto part = sheets_.part(sheet);
+    auto part = sheets_.cellPart(sheet);
     if (!part) return part.error();
-    if (sheets_.entries()[sheet].kind == SheetKind::Chartsheet)
-        return readError(part.value()->name, 0, "a sheet with cells, not a chart sheet");
     return scanSheetCells(parser_, PartSource::inPackage(archive_, *part.value()), visitor);
 }
 
-SheetShapes OoxmlBook::shapes(std::size_t sheet) {
-    auto part = sheets_.part(sheet);
-    if (!part) {
-        SheetShapes out;
-        out.unreadable.push_back(part.error());
-        return out;
-    }
-    return shapes_.of(sheets_.partName(sheet), *part.value());
-}
+SheetShapes OoxmlBook::shapes(std::size_t sheet) { return sheets_.shapesOf(sheet, shapes_); }
 
 }  // namespace veskaro::automation::ooxml

@@ -59,4 +59,26 @@ Result<const zip::Entry*> PackageSheets::part(std::size_t sheet) const {
     return found;
 }
 
+
+const zip::Entry* PackageSheets::sharedStringsPart() const {
+    return sharedStringsPart_.empty() ? nullptr : archive_.find(sharedStringsPart_);
+}
+
+Result<const zip::Entry*> PackageSheets::cellPart(std::size_t sheet) const {
+    auto found = part(sheet);
+    if (found && sheets_[sheet].kind == SheetKind::Chartsheet)
+        return readError(found.value()->name, 0, "a sheet with cells, not a chart sheet");
+    return found;
+}
+
+SheetShapes PackageSheets::shapesOf(std::size_t sheet, PackageShapes& shapes) const {
+    auto found = part(sheet);
+    if (!found) {
+        SheetShapes out;
+        out.unreadable.push_back(found.error());
+        return out;
+    }
+    return shapes.of(parts_[sheet], *found.value());
+}
+
 }  // namespace veskaro::automation::ooxml

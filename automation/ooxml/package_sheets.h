@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "automation/book/book_reader.h"
+#include "automation/ooxml/package_shapes.h"
 #include "automation/ooxml/relationships.h"
 #include "automation/ooxml/workbook_part.h"
 #include "automation/zip/zip_archive.h"
@@ -21,20 +22,24 @@ public:
     void relate(std::string workbookPart, std::vector<WorkbookSheet> listed, const std::vector<Relationship>& rels);
 
     const std::vector<SheetEntry>& entries() const { return sheets_; }
-    const std::string& sharedStringsPart() const { return sharedStringsPart_; }
-    // The sheet's part name as related, empty where the relationship is missing.
-    const std::string& partName(std::size_t sheet) const { return parts_[sheet]; }
-    Result<const zip::Entry*> part(std::size_t sheet) const;
+    // The shared strings part, nullptr where the workbook relates none.
+    const zip::Entry* sharedStringsPart() const;
+    // The part whose cells the sheet shows; a chart sheet has none.
+    Result<const zip::Entry*> cellPart(std::size_t sheet) const;
+    // The sheet's shapes, read through `shapes`; a sheet without a part has none.
+    SheetShapes shapesOf(std::size_t sheet, PackageShapes& shapes) const;
     // Sheets that give the same number relate the same part: their cells are the same.
     std::size_t cellSource(std::size_t sheet) const {
         return sheet < cellSources_.size() ? cellSources_[sheet] : sheet;
     }
 
 private:
+    Result<const zip::Entry*> part(std::size_t sheet) const;
+
     const zip::ZipArchive& archive_;
     std::string workbookPart_;
     std::vector<SheetEntry> sheets_;
-    std::vector<std::string> parts_;
+    std::vector<std::string> parts_;  // as related, empty where the relationship is missing
     std::string sharedStringsPart_;
     std::vector<std::size_t> cellSources_;  // per sheet: the first sheet reading its part
 };

@@ -113,8 +113,7 @@ Result<void> XlsbBook::readStructure() {
 
 Result<const std::vector<std::string>*> XlsbBook::sharedStrings() {
     if (!sharedStrings_) {
-        const std::string& name = sheets_.sharedStringsPart();
-        const zip::Entry* part = name.empty() ? nullptr : archive_.find(name);
+        const zip::Entry* part = sheets_.sharedStringsPart();
         if (part) sharedStrings_.emplace(readSharedStringsBin(PartSource::inPackage(archive_, *part)));
         else sharedStrings_.emplace(std::vector<std::string>{});
     }
@@ -123,10 +122,8 @@ Result<const std::vector<std::string>*> XlsbBook::sharedStrings() {
 }
 
 Result<void> XlsbBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
-    auto part = sheets_.part(sheet);
+    auto part = sheets_.cellPart(sheet);
     if (!part) return part.error();
-    if (sheets_.entries()[sheet].kind == SheetKind::Chartsheet)
-        return readError(part.value()->name, 0, "a sheet with cells, not a chart sheet");
     return scanSheetBin(PartSource::inPackage(archive_, *part.value()), visitor);
 }
 
@@ -142,15 +139,7 @@ Result<void> XlsbBook::readComments(const zip::Entry& entry, std::vector<ShapeEn
     return readCommentsBin(source, out);
 }
 
-SheetShapes XlsbBook::shapes(std::size_t sheet) {
-    auto part = sheets_.part(sheet);
-    if (!part) {
-        SheetShapes out;
-        out.unreadable.push_back(part.error());
-        return out;
-    }
-    return shapes_.of(sheets_.partName(sheet), *part.value());
-}
+SheetShapes XlsbBook::shapes(std::size_t sheet) { return sheets_.shapesOf(sheet, shapes_); }
 
 }  // namespace
 
