@@ -1,20 +1,48 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "rules/result_text.h"
 
 namespace veskaro::worker {
 
-// One hit, as recorded in the order found.
+// Where a keyword was found on a sheet, or that it matched the sheet's or the
+// workbook's name.
+enum class HitPlace { Cell, Shape, Note, SheetName, FileName };
+
+struct HitLocation {
+    std::string keyword;
+    HitPlace in = HitPlace::Cell;
+    // Cell: the cell's A1 address ("B5"). Shape: the cell under its bottom-right
+    // corner. Note: the cell the note belongs to. Empty for the two name hits.
+    std::string address;
+    // Cell: the cell's text as shown, cut to kHitTextLimit code points (a whole
+    // column of pasted text must not make every row a megabyte). Shape and note: the
+    // shape's name ("TextBox 1", "Comment 3").
+    std::string text;
+};
+
+// A found cell's text is cut to this many code points: enough to recognise it.
+inline constexpr std::size_t kHitTextLimit = 200;
+
+// One hit, as recorded in the order found: the list's texts, and the facts they
+// were made from.
 struct TsearchResult {
     std::string book;      // file name, extension included
-    std::string sheet;     // empty for a file-name hit
+    std::string sheet;     // the exact sheet name; empty for a file-name hit
     std::int32_t size = 0; // low 32 bits of the file size, signed
     std::string update;    // creation time, "yyyy/mm/dd hh:nn:ss", local time
     std::string path;      // folder with its trailing separator
     std::string hitwords;  // the hit-words label
+
+    std::string fullPath;                        // the workbook as the walk named it
+    std::uint64_t fileSize = 0;                  // the whole size; 0 when the file is gone
+    std::optional<rules::CalendarTime> created;  // local time; none when the file is gone
+    // Every keyword that hit, in the order typed, with where it was found.
+    std::vector<HitLocation> where;
 };
 
 // A result as a row of the list, column by column: book, sheet with one blank after
