@@ -12,7 +12,8 @@
 #
 #   bench/run_bench.sh [--runs N] [--corpus DIR] [--small N --medium N --large N] [--no-build]
 #
-# Exit status: 0, or 3 when our hits differ from the planted truth.
+# Exit status: 0; 3 when our hits differ from the planted truth; 4 when a run ended
+# with a status other than 0 or 1 (a crash, a refused request).
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 REPO="$(cd "$HERE/.." && pwd)"
@@ -26,7 +27,7 @@ while [ $# -gt 0 ]; do
         --small|--medium|--large) CORPUS_ARGS+=("$1" "$2"); shift 2 ;;
         --runs) RUNS="$2"; shift 2 ;;
         --no-build) BUILD=0; shift ;;
-        -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
         *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -93,18 +94,29 @@ step "timing ($RUNS runs each after a warm-up, side by side)"
 args=()
 for name in "${ORDER[@]}"; do args+=(--command-name "$name" "${CMD[$name]}"); done
 # No shell between hyperfine and the programs: a shell's start would count in every figure.
-# veskaro-grep exits 1 when it finds nothing, which is no failure here.
+# veskaro-grep exits 1 when it finds nothing, which is no failure here; any other
+# status (a crash above all) is, and check_status.py says so after the timing.
 hyperfine --warmup 1 --runs "$RUNS" -N --ignore-failure --export-json "$OUT/times.json" "${args[@]}" >&2
+python3 "$HERE/check_status.py" "$OUT/times.json"
 
 step "peak memory (one run each)"
 : > "$OUT/rss.tsv"
-for name in "${ORDER[@]}"; do
-    kb=$(/usr/bin/time -f '%M' bash -c "${CMD[$name]} > /dev/null 2>&1" 2>&1 | tail -n 1)
+# peak NAME COMMAND: the peak resident size in KiB; a run that ends with a status
+# other than 0 or 1 ends the bench, with the program's own messages.
+peak() {
+    local name="$1" log="$OUT/rss-run.log" line
+    line=$(/usr/bin/time -f 'peak %M %x' bash -c "$2 > /dev/null 2> $(q "$log")" 2>&1 | tail -n 1)
+    read -r _ kb code <<< "$line"
+    if [ "$code" != 0 ] && [ "$code" != 1 ]; then
+        echo "bench: \"$name\" ended with status $code:" >&2
+        cat "$log" >&2
+        exit 4
+    fi
     printf '%s\t%s\n' "$name" "$kb" >> "$OUT/rss.tsv"
-done
+}
+for name in "${ORDER[@]}"; do peak "$name" "${CMD[$name]}"; done
 LARGEST="$(find "$CORPUS" -name '*.xlsx' -printf '%s\t%p\n' | sort -n | tail -n 1 | cut -f2)"
-kb=$(/usr/bin/time -f '%M' "$GREP_BIN" --sheet-names -- "$KEYWORDS" "$LARGEST" 2>&1 >/dev/null | tail -n 1)
-printf 'ours, largest workbook alone\t%s\n' "$kb" >> "$OUT/rss.tsv"
+peak "ours, largest workbook alone" "$(q "$GREP_BIN" --sheet-names -- "$KEYWORDS" "$LARGEST")"
 
 BYTES=$(find "$CORPUS" -type f \( -name '*.xlsx' -o -name '*.xlsm' \) -printf '%s\n' | awk '{s+=$1} END {print s+0}')
 python3 - "$OUT/times.json" "$OUT/rss.tsv" "$BYTES" <<'PY' | tee "$OUT/table.md"

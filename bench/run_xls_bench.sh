@@ -10,7 +10,8 @@
 #
 #   bench/run_xls_bench.sh [--runs N] [--corpus DIR] [--no-build]
 #
-# Exit status: 0, or 3 when our hits differ from the planted truth.
+# Exit status: 0; 3 when our hits differ from the planted truth; 4 when a run ended
+# with a status other than 0 or 1 (a crash, a refused request).
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 REPO="$(cd "$HERE/.." && pwd)"
@@ -22,7 +23,7 @@ while [ $# -gt 0 ]; do
         --corpus) CORPUS="$2"; shift 2 ;;
         --runs) RUNS="$2"; shift 2 ;;
         --no-build) BUILD=(--no-build); shift ;;
-        -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
         *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -56,6 +57,7 @@ hyperfine --warmup 1 --runs "$RUNS" -N --ignore-failure --export-json "$OUT/time
     --command-name "scan 1 thr" "$(q "$ZIPSCAN" -m scan -b isal -j 1 --ext xls "$OUT/files" "${KW[@]}")" \
     --command-name "ours -j 1" "$(q "$GREP_BIN" -j 1 --sheet-names -- "$KEYWORDS" "$OUT/files")" \
     --command-name "ours, empty" "$(q "$GREP_BIN" -j 1 --sheet-names -- "$KEYWORDS" "$OUT/empty")" >&2
+python3 "$HERE/check_status.py" "$OUT/times.json"
 
 BYTES=$(find "$OUT/files" -name '*.xls' -printf '%s\n' | awk '{s+=$1} END {print s+0}')
 python3 - "$OUT/times.json" "$BYTES" <<'PY' | tee "$OUT/table.md"

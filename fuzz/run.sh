@@ -3,6 +3,8 @@
 # where present, the shared corpus of real workbooks.
 #   fuzz/run.sh BUILD_DIR SECONDS
 set -euo pipefail
+# A failure inside a $(...) ends the script too.
+shopt -s inherit_errexit
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/$1"; seconds="$2"
 corpus_dir="$root/../shared/corpus"
@@ -10,22 +12,25 @@ corpus_dir="$root/../shared/corpus"
 seed_dir() {  # NAME EXTENSIONS...
   local name="$1"; shift
   local dir="$root/out/fuzz-$name"
-  mkdir -p "$dir"
-  for ext in "$@"; do
-    [ -d "$corpus_dir" ] && find "$corpus_dir" -name "*.$ext" -size -300k -exec cp -n {} "$dir/" \; 2>/dev/null || true
-  done
-  [ -d "$root/fuzz/seeds/$name" ] && cp -n "$root/fuzz/seeds/$name"/* "$dir/" 2>/dev/null || true
+  rm -rf "$dir"; mkdir -p "$dir"
+  if [ -d "$corpus_dir" ]; then
+    # Corpus files of one name in different folders are all kept (numbered copies).
+    for ext in "$@"; do
+      find "$corpus_dir" -name "*.$ext" -size -300k -exec cp --backup=numbered -t "$dir/" {} +
+    done
+  fi
+  if [ -d "$root/fuzz/seeds/$name" ]; then cp -t "$dir/" "$root/fuzz/seeds/$name"/*; fi
   echo "$dir"
 }
 
 # The workbook streams of the corpus's .xls files, which fuzz_xls reads bare.
 xls_seed_dir() {
   local dir="$root/out/fuzz-xls"
-  mkdir -p "$dir"
-  if [ -d "$corpus_dir" ] && [ -x "$build/fuzz/xls_seeds" ]; then
+  rm -rf "$dir"; mkdir -p "$dir"
+  if [ -d "$corpus_dir" ]; then
     find "$corpus_dir" -name '*.xls' -size -300k -print0 | xargs -0 "$build/fuzz/xls_seeds" "$dir" >/dev/null
   fi
-  [ -d "$root/fuzz/seeds/xls" ] && cp -n "$root/fuzz/seeds/xls"/* "$dir/" 2>/dev/null || true
+  cp -t "$dir/" "$root/fuzz/seeds/xls"/*
   echo "$dir"
 }
 
@@ -43,11 +48,22 @@ run() {  # TARGET SEED_DIR
   fi
 }
 
-run fuzz_ooxml "$(seed_dir ooxml xlsx xlsm)"
-run fuzz_ooxml_parts "$(seed_dir ooxml_parts)"
-run fuzz_sheet_scanner "$(seed_dir sheet_scanner)"
-run fuzz_cfb "$(seed_dir cfb xls)"
-run fuzz_xls_objects "$(seed_dir xls_objects)"
-run fuzz_xls "$(xls_seed_dir)"
-run fuzz_xlsb "$(seed_dir xlsb xlsb)"
-run fuzz_xlsb_parts "$(seed_dir xlsb_parts)"
+# A fuzzer started without seeds would spend its seconds finding the format's first
+# bytes: that is a broken set-up, not a pass.
+fuzz() {  # TARGET SEED_DIR
+  if [ -z "$(ls -A "$2")" ]; then
+    echo "fuzz/run.sh: no seeds for $1 in $2" >&2
+    return 1
+  fi
+  run "$1" "$2"
+}
+
+# Each seed folder is made first, so a failure to make it ends the script.
+dir="$(seed_dir ooxml xlsx xlsm)"; fuzz fuzz_ooxml "$dir"
+dir="$(seed_dir ooxml_parts)"; fuzz fuzz_ooxml_parts "$dir"
+dir="$(seed_dir sheet_scanner)"; fuzz fuzz_sheet_scanner "$dir"
+dir="$(seed_dir cfb xls)"; fuzz fuzz_cfb "$dir"
+dir="$(seed_dir xls_objects)"; fuzz fuzz_xls_objects "$dir"
+dir="$(xls_seed_dir)"; fuzz fuzz_xls "$dir"
+dir="$(seed_dir xlsb xlsb)"; fuzz fuzz_xlsb "$dir"
+dir="$(seed_dir xlsb_parts)"; fuzz fuzz_xlsb_parts "$dir"
