@@ -7,10 +7,13 @@
 #   scan 1 thr     the kit's floor: inflate + lower-case + memmem (ISA-L, one thread)
 #   ours -j 1      veskaro-grep --sheet-names with one examiner
 #   ours           veskaro-grep --sheet-names with one examiner per core (default)
+#   before -j 1, before   the same with another build (--before BIN), in the same
+#                  hyperfine run, to show what a change did to the speed
 # and prints a table: time, CPU, MB/s of workbook, ratio to the inflate loop and to
 # the scan floor, peak memory. Everything it makes goes under out/ (git-ignored).
 #
 #   bench/run_bench.sh [--runs N] [--corpus DIR] [--small N --medium N --large N] [--no-build]
+#                      [--before OTHER_VESKARO_GREP]
 #
 # Exit status: 0; 3 when our hits differ from the planted truth; 4 when a run ended
 # with a status other than 0 or 1 (a crash, a refused request).
@@ -19,7 +22,7 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 REPO="$(cd "$HERE/.." && pwd)"
 KIT="$REPO/../shared/bench"
 CORPUS="$REPO/out/bench-corpus"
-RUNS=10; BUILD=1; CORPUS_ARGS=()
+RUNS=10; BUILD=1; CORPUS_ARGS=(); BEFORE=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --kit) KIT="$2"; shift 2 ;;
@@ -27,7 +30,8 @@ while [ $# -gt 0 ]; do
         --small|--medium|--large) CORPUS_ARGS+=("$1" "$2"); shift 2 ;;
         --runs) RUNS="$2"; shift 2 ;;
         --no-build) BUILD=0; shift ;;
-        -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+        --before) BEFORE="$2"; shift 2 ;;
+        -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
         *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -89,6 +93,12 @@ CMD["scan 1 thr"]="$(q "$ZIPSCAN" -m scan -b isal -j 1 --ext xlsx,xlsm "$CORPUS"
 CMD["ours -j 1"]="$(q "$GREP_BIN" -j 1 --sheet-names -- "$KEYWORDS" "$CORPUS")"
 CMD["ours"]="$(q "$GREP_BIN" --sheet-names -- "$KEYWORDS" "$CORPUS")"
 ORDER=("inflate 1 thr" "scan 1 thr" "ours -j 1" "ours")
+if [ -n "$BEFORE" ]; then
+    [ -x "$BEFORE" ] || { echo "no veskaro-grep at $BEFORE (--before)" >&2; exit 2; }
+    CMD["before -j 1"]="$(q "$BEFORE" -j 1 --sheet-names -- "$KEYWORDS" "$CORPUS")"
+    CMD["before"]="$(q "$BEFORE" --sheet-names -- "$KEYWORDS" "$CORPUS")"
+    ORDER=("inflate 1 thr" "scan 1 thr" "before -j 1" "ours -j 1" "before" "ours")
+fi
 
 step "timing ($RUNS runs each after a warm-up, side by side)"
 args=()
@@ -136,6 +146,10 @@ for name, r in times.items():
 largest = rss.get("ours, largest workbook alone")
 if largest:
     print(f"\npeak memory of ours on the largest workbook alone: {int(largest) / 1024:.0f} MiB")
+for jobs in ("-j 1", ""):
+    before, ours = times.get(("before " + jobs).strip()), times.get(("ours " + jobs).strip())
+    if before and ours:
+        print(f"ours / before{' ' + jobs if jobs else ''}: {ours['median'] / before['median']:.3f} (median ratio)")
 PY
 echo "(hyperfine: $OUT/times.json; table: $OUT/table.md)" >&2
 exit "$status"
