@@ -41,7 +41,9 @@ struct TsearchResult {
     std::string fullPath;                        // the workbook as the walk named it
     std::uint64_t fileSize = 0;                  // the whole size; 0 when the file is gone
     std::optional<rules::CalendarTime> created;  // local time; none when the file is gone
-    // Every keyword that hit, in the order typed, with where it was found.
+    // Where each piece of the hit-words label was found, in the label's order: the
+    // sheet-name or file-name keyword first, then every keyword that hit in the text,
+    // in the order typed.
     std::vector<HitLocation> where;
 };
 
