@@ -8,17 +8,13 @@
 #include "rules/paths.h"
 #include "rules/text_units.h"
 #include "worker/file_system.h"
-#include "worker/hit_cells.h"
+#include "worker/hit_place.h"
 
 namespace veskaro::worker {
 
 using automation::EOleSysError;
 
 namespace {
-
-// Gives the recorded cell hits their addresses and texts.
-void describeCells(automation::Worksheet& sheet, const std::vector<std::pair<std::size_t, automation::Range>>& cells,
-                   std::vector<HitLocation>& where);
 
 class BookExamination {
 public:
@@ -73,7 +69,7 @@ private:
     bool HasPassword();
     bool SearchSheets();
     BookHit NameHit(const std::string& subject, std::string_view labelTemplate, HitPlace place) const;
-    std::optional<automation::Range> cellHit(automation::Worksheet& sheet, const std::string& keyword);
+    std::optional<HitLocation> cellHit(automation::Worksheet& sheet, const std::string& keyword);
     std::optional<HitLocation> shapeHit(automation::Worksheet& sheet, const std::string& keyword);
 
     const SearchRequest& request_;
@@ -191,9 +187,6 @@ bool BookExamination::SearchSheets() {
                 sheetHits = 1;
             }
         }
-        // Cell hits, with their places in hit.where: their texts are read only for a
-        // sheet that is recorded.
-        std::vector<std::pair<std::size_t, automation::Range>> cells;
         if (request_.chkText) {
             // Shown once per sheet: every keyword of it is looked for in the same pass.
             examining_.sheet = name;
@@ -202,8 +195,7 @@ bool BookExamination::SearchSheets() {
                 if (stopped()) break;
                 if (auto cell = cellHit(sheet, keyword)) {
                     hit.hitwords += rules::CellPiece(keyword);
-                    cells.emplace_back(hit.where.size(), *cell);
-                    hit.where.push_back({keyword, HitPlace::Cell, {}, {}});
+                    hit.where.push_back(std::move(*cell));
                     ++wordHits;
                 } else if (auto shape = shapeHit(sheet, keyword)) {
                     hit.hitwords += rules::ShapePiece(keyword);
@@ -214,7 +206,6 @@ bool BookExamination::SearchSheets() {
         }
         const bool everyKeyword = wordHits > 0 && wordHits >= static_cast<int>(words.size());
         if (everyKeyword || sheetHits > 0) {
-            describeCells(sheet, cells, hit.where);
             hit.sheet = name;
             outcome_.hits.push_back(std::move(hit));
             recorded = true;
@@ -226,28 +217,19 @@ bool BookExamination::SearchSheets() {
     return recorded;
 }
 
-std::optional<automation::Range> BookExamination::cellHit(automation::Worksheet& sheet, const std::string& keyword) {
+std::optional<HitLocation> BookExamination::cellHit(automation::Worksheet& sheet, const std::string& keyword) {
     try {
-        auto found = sheet.cells().find(keyword);
-        if (found) (void)found->Row();
-        return found;
+        std::string text;
+        const auto found = sheet.cells().find(keyword, &text);
+        if (!found) return std::nullopt;
+        (void)found->Row();
+        return HitLocation{keyword, HitPlace::Cell, PlainAddress(*found),
+                           std::string(CutToCodePoints(text, kHitTextLimit))};
     } catch (const EOleSysError&) {
         // A chart sheet has no cells; cells that cannot be read are noted by the
         // workbook and reported with it.
         return std::nullopt;
     }
-}
-
-void describeCells(automation::Worksheet& sheet, const std::vector<std::pair<std::size_t, automation::Range>>& cells,
-                   std::vector<HitLocation>& where) {
-    std::vector<HitCell> texts;
-    texts.reserve(cells.size());
-    for (const auto& [at, range] : cells) {
-        where[at].address = PlainAddress(range);
-        texts.push_back({static_cast<std::uint32_t>(range.Row()), static_cast<std::uint32_t>(range.Column()), {}});
-    }
-    ReadHitCellTexts(sheet, texts);
-    for (std::size_t i = 0; i < cells.size(); ++i) where[cells[i].first].text = std::move(texts[i].text);
 }
 
 std::optional<HitLocation> BookExamination::shapeHit(automation::Worksheet& sheet, const std::string& keyword) {

@@ -19,7 +19,8 @@ struct HitLocation {
     // Cell: the cell's A1 address ("B5"). Shape: the cell under its bottom-right
     // corner. Note: the cell the note belongs to. Empty for the two name hits.
     std::string address;
-    // Cell: the cell's text as shown, cut to kHitTextLimit code points (a whole
+    // Cell: the cell's text that holds the keyword (of a formula cell, the formula or
+    // its value, whichever held it first), cut to kHitTextLimit code points (a whole
     // column of pasted text must not make every row a megabyte). Shape and note: the
     // shape's name ("TextBox 1", "Comment 3").
     std::string text;
