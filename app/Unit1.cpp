@@ -24,7 +24,7 @@
 #include "app/program.h"
 #include "app/settings_store.h"
 #include "automation/excel/application.h"
-#include "rules/language_table.h"
+#include "intake/language_table.h"
 #include "rules/paths.h"
 #include "rules/text_units.h"
 #include "ui_Unit1.h"
@@ -204,8 +204,8 @@ void TForm1::takeCommandLineTargets(const QStringList& arguments) {
 
 void TForm1::initLang() {
     lang.clear();
-    for (const std::string& row : veskaro::rules::LanguageTable(settings.lang)) lang << QString::fromStdString(row);
-    const bool english = settings.lang == veskaro::rules::kLangEnglish;
+    for (const std::string& row : veskaro::intake::LanguageTable(settings.lang)) lang << QString::fromStdString(row);
+    const bool english = settings.lang == veskaro::intake::kLangEnglish;
     ui->chkJapanese->setChecked(!english);
     ui->chkEnglish->setChecked(english);
     setWindowTitle(ProgramTitle());
@@ -239,21 +239,21 @@ void TForm1::initLang() {
 void TForm1::chkJapaneseClick() {
     ui->chkJapanese->setChecked(true);
     ui->chkEnglish->setChecked(false);
-    settings.lang = veskaro::rules::kLangJapanese;
+    settings.lang = veskaro::intake::kLangJapanese;
     initLang();
 }
 
 void TForm1::chkEnglishClick() {
     ui->chkEnglish->setChecked(true);
     ui->chkJapanese->setChecked(false);
-    settings.lang = veskaro::rules::kLangEnglish;
+    settings.lang = veskaro::intake::kLangEnglish;
     initLang();
 }
 
 // --- Help menu -----------------------------------------------------------------
 
 void TForm1::smUninstallClick() {
-    const QString text = settings.lang == veskaro::rules::kLangEnglish
+    const QString text = settings.lang == veskaro::intake::kLangEnglish
                              ? QStringLiteral("delete this executable file(") + appFilename +
                                    QStringLiteral(") after OK button click.")
                              : QStringLiteral("OKをクリックして、このファイル(") + appFilename +

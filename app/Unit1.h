@@ -72,7 +72,7 @@ public:
 
     // --- What a run shows, on this window's thread (handed over by SearchFeed).
     unsigned currentRun() const { return run_; }
-    void showProgressLabel(veskaro::worker::ProgressLabel which, const std::string& text);
+    void showExamining(const veskaro::worker::Examining& what);
     void showProgress(int percent);
     void clearLog();
     void appendLog(const std::string& line);

@@ -8,8 +8,7 @@
 #include <QUrl>
 
 #include "app/Unit1.h"
-#include "rules/request_check.h"
-#include "rules/split_words.h"
+#include "intake/accept_request.h"
 #include "rules/text_units.h"
 #include "ui_Unit1.h"
 #include "windows/ProgressUnit.h"
@@ -63,13 +62,18 @@ void TForm1::FormKeyDown(int key) {
 }
 
 bool TForm1::ValidateRequest() {
-    const bool anyOption = ui->chkText->isChecked() || ui->chkSheetname->isChecked() || ui->chkFilename->isChecked();
-    const std::string keywordText = ui->edtSearchword->text().toStdString();
-    const auto refusals =
-        veskaro::rules::RefusalRows(anyOption, memoText().toStdString(), keywordText);
-    for (const int row : refusals) prompts_->warning(this, lang.value(row));
-    veskaro::rules::SplitWords(' ', veskaro::rules::Trim(keywordText), &searchWords);
-    return refusals.empty();
+    veskaro::intake::RawRequest raw;
+    raw.targetText = memoText().toStdString();
+    raw.keywordText = ui->edtSearchword->text().toStdString();
+    raw.text = ui->chkText->isChecked();
+    raw.sheetNames = ui->chkSheetname->isChecked();
+    raw.fileNames = ui->chkFilename->isChecked();
+    raw.excelVersion = excelVersion;
+    veskaro::intake::Acceptance acceptance = veskaro::intake::AcceptRequest(raw);
+    for (const int row : acceptance.refusals) prompts_->warning(this, lang.value(row));
+    searchWords = std::move(acceptance.request.searchWords);
+    if (acceptance.accepted()) memoList = std::move(acceptance.request.memoList);
+    return acceptance.accepted();
 }
 
 void TForm1::btnSearchClick() {
@@ -86,7 +90,6 @@ void TForm1::btnSearchClick() {
         restoreFocusAfterSearch();
         return;
     }
-    memoList = veskaro::rules::SplitLines(memoText().toStdString());
     ui->ListView1->clear();
     ui->ListView1->setContextMenuPolicy(Qt::NoContextMenu);
     popupAttached_ = false;

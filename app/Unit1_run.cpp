@@ -9,13 +9,11 @@
 #include "ui_Unit1.h"
 #include "windows/ProgressUnit.h"
 
-void TForm1::showProgressLabel(veskaro::worker::ProgressLabel which, const std::string& text) {
+void TForm1::showExamining(const veskaro::worker::Examining& what) {
     if (!progress) return;
-    using veskaro::worker::ProgressLabel;
-    QLabel* label = which == ProgressLabel::Book  ? progress->lblBook()
-                    : which == ProgressLabel::Dir ? progress->lblDir()
-                                                  : progress->lblSheet();
-    progress->setLabelText(label, QString::fromStdString(text));
+    progress->setLabelText(progress->lblDir(), QString::fromStdString(what.folder));
+    progress->setLabelText(progress->lblBook(), QString::fromStdString(what.book));
+    progress->setLabelText(progress->lblSheet(), QString::fromStdString(what.sheet));
 }
 
 void TForm1::showProgress(int percent) {

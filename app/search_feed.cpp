@@ -5,7 +5,7 @@
 
 #include "app/Unit1.h"
 
-using veskaro::worker::ProgressLabel;
+using veskaro::worker::Examining;
 using veskaro::worker::RunSummary;
 using veskaro::worker::TsearchResult;
 using veskaro::worker::Unsearched;
@@ -54,17 +54,16 @@ void SearchFeed::handOver(const std::shared_ptr<Channel>& channel) {
 void SearchFeed::show(const std::shared_ptr<Channel>& channel) {
     channel->lastShown = std::chrono::steady_clock::now();
     std::vector<std::function<void(TForm1&)>> ops;
-    std::array<std::optional<std::string>, 3> labels;
+    std::optional<Examining> examining;
     {
         std::lock_guard lock(channel->mutex);
         ops.swap(channel->ops);
-        labels.swap(channel->labels);
+        examining.swap(channel->examining);
         channel->handOverPosted = false;
     }
     TForm1* form = channel->form.data();
     if (!form || form->currentRun() != channel->run) return;
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        if (labels[i]) form->showProgressLabel(static_cast<ProgressLabel>(i), *labels[i]);
+    if (examining) form->showExamining(*examining);
     for (auto& op : ops) op(*form);
 }
 
@@ -72,10 +71,10 @@ void SearchFeed::begin() {
     push([](TForm1& form) { form.clearLog(); });
 }
 
-void SearchFeed::label(ProgressLabel which, const std::string& text) {
+void SearchFeed::examining(const Examining& what) {
     {
         std::lock_guard lock(channel_->mutex);
-        channel_->labels[static_cast<std::size_t>(which)] = text;
+        channel_->examining = what;
     }
     push({});
 }

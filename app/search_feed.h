@@ -1,13 +1,12 @@
 #pragma once
 // What a search run tells the main window, carried to the window's thread without
 // making the run wait: results and lines are queued in order and handed over in
-// batches, progress labels only as their latest text. A feed belongs to one run;
+// batches, what is examined only as the latest value. A feed belongs to one run;
 // what arrives after the window has moved on to another run is ignored. The window
 // shows what came at most some twenty-five times a second: a person cannot read
 // faster, and repainting for every workbook of a large folder would cost the search
 // a good part of a core.
 #include <QPointer>
-#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -25,7 +24,7 @@ public:
     SearchFeed(TForm1& form, unsigned run);
 
     void begin() override;
-    void label(veskaro::worker::ProgressLabel which, const std::string& text) override;
+    void examining(const veskaro::worker::Examining& what) override;
     void progress(int percent) override;
     void openError(const veskaro::worker::Unsearched& what) override;
     bool result(const veskaro::worker::TsearchResult& result) override;
@@ -37,7 +36,7 @@ private:
         unsigned run = 0;
         std::mutex mutex;
         std::vector<std::function<void(TForm1&)>> ops;
-        std::array<std::optional<std::string>, 3> labels;
+        std::optional<veskaro::worker::Examining> examining;  // the latest, not yet shown
         bool handOverPosted = false;
         // Window's thread only: when it last showed what had come.
         std::chrono::steady_clock::time_point lastShown;

@@ -20,7 +20,10 @@ const char* UsageText() {
            "      --file-names   search file names\n"
            "\n"
            "Output:\n"
-           "      --json         one JSON object per result instead of tab-separated lines\n"
+           "      --json         one JSON object per result instead of tab-separated lines,\n"
+           "                     with where each keyword hit (\"hits\")\n"
+           "      --where        after the columns, one field per hit word saying where it\n"
+           "                     hit: B5:cell text, shape:C3:name, note:B2:name, sheet:, file:\n"
            "      --trace        trace lines on standard error\n"
            "\n"
            "Speed:\n"
@@ -31,6 +34,8 @@ const char* UsageText() {
            "      --version      output version information and exit\n"
            "\n"
            "Output columns: book, sheet, size, created, folder, hit words, separated by tabs.\n"
+           "In --where fields a tab, line break, carriage return and backslash are written\n"
+           "\\t, \\n, \\r and \\\\, so each result stays one line.\n"
            "\n"
            "Exit status:\n"
            "  0      results found\n"
@@ -85,6 +90,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
             options.fileNames = true;
         } else if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--where") {
+            options.where = true;
         } else if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--help") {

@@ -10,6 +10,7 @@ struct CliOptions {
     bool sheetNames = false;
     bool fileNames = false;
     bool json = false;
+    bool where = false;  // where each keyword hit, after the row's columns
     bool trace = false;
     bool help = false;
     bool version = false;

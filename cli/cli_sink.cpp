@@ -18,10 +18,10 @@ void CliSink::clearProgressLine() {
     }
 }
 
-void CliSink::label(worker::ProgressLabel which, const std::string& text) {
-    if (!showProgress_ || which != worker::ProgressLabel::Book) return;
+void CliSink::examining(const worker::Examining& what) {
+    if (!showProgress_) return;
     std::lock_guard lock(mutex_);
-    book_ = text;
+    book_ = what.book;
 }
 
 void CliSink::progress(int percent) {
@@ -53,11 +53,7 @@ bool CliSink::result(const worker::TsearchResult& r) {
     if (options_.json) {
         std::fputs(JsonLine(r).c_str(), out_);
     } else {
-        const auto texts = worker::RowTexts(r);
-        std::string line = texts[0];
-        for (std::size_t i = 1; i < texts.size(); ++i) line += '\t' + texts[i];
-        line += '\n';
-        std::fputs(line.c_str(), out_);
+        std::fputs(TsvLine(r, options_.where).c_str(), out_);
     }
     // A reader at the end of a pipe sees each hit as it is found.
     std::fflush(out_);
@@ -130,7 +126,81 @@ void appendJsonPath(std::string& out, std::string_view path) {
     out += "{\"bytes\":\"" + base64(path) + "\"}";
 }
 
+// A hit's place as the JSON "in" value and the --where field's prefix.
+std::string_view placeName(worker::HitPlace place) {
+    switch (place) {
+        case worker::HitPlace::Cell: return "cell";
+        case worker::HitPlace::Shape: return "shape";
+        case worker::HitPlace::Note: return "note";
+        case worker::HitPlace::SheetName: return "sheet";
+        case worker::HitPlace::FileName: return "file";
+    }
+    return "cell";
+}
+
+void appendJsonHits(std::string& out, const std::vector<worker::HitLocation>& where) {
+    out += ",\"hits\":[";
+    for (std::size_t i = 0; i < where.size(); ++i) {
+        const worker::HitLocation& at = where[i];
+        out += i ? ",{\"keyword\":" : "{\"keyword\":";
+        appendJsonString(out, at.keyword);
+        out += ",\"in\":\"";
+        out += placeName(at.in);
+        out += '"';
+        if (at.in == worker::HitPlace::Shape || at.in == worker::HitPlace::Note) {
+            out += ",\"shape\":";
+            appendJsonString(out, at.text);
+        }
+        if (at.in != worker::HitPlace::SheetName && at.in != worker::HitPlace::FileName) {
+            out += ",\"address\":";
+            appendJsonString(out, at.address);
+        }
+        if (at.in == worker::HitPlace::Cell) {
+            out += ",\"text\":";
+            appendJsonString(out, at.text);
+        }
+        out += '}';
+    }
+    out += ']';
+}
+
+// Tabs and line breaks would split the field or the line.
+std::string escapedField(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string WhereField(const worker::HitLocation& at) {
+    switch (at.in) {
+        case worker::HitPlace::Cell: return at.address + ":" + escapedField(at.text);
+        case worker::HitPlace::Shape:
+        case worker::HitPlace::Note:
+            return std::string(placeName(at.in)) + ":" + at.address + ":" + escapedField(at.text);
+        case worker::HitPlace::SheetName:
+        case worker::HitPlace::FileName: return std::string(placeName(at.in)) + ":";
+    }
+    return {};
+}
+
+std::string TsvLine(const worker::TsearchResult& r, bool where) {
+    const auto texts = worker::RowTexts(r);
+    std::string line = texts[0];
+    for (std::size_t i = 1; i < texts.size(); ++i) line += '\t' + texts[i];
+    if (where)
+        for (const worker::HitLocation& at : r.where) line += '\t' + WhereField(at);
+    line += '\n';
+    return line;
+}
 
 std::string JsonLine(const worker::TsearchResult& r) {
     std::string out = "{\"book\":";
@@ -143,6 +213,7 @@ std::string JsonLine(const worker::TsearchResult& r) {
     appendJsonPath(out, r.path);
     out += ",\"hitwords\":";
     appendJsonString(out, r.hitwords);
+    appendJsonHits(out, r.where);
     out += "}\n";
     return out;
 }

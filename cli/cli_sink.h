@@ -14,7 +14,7 @@ class CliSink : public worker::SearchSink {
 public:
     CliSink(const CliOptions& options, std::FILE* out, std::FILE* err, bool showProgress);
 
-    void label(worker::ProgressLabel which, const std::string& text) override;
+    void examining(const worker::Examining& what) override;
     void progress(int percent) override;
     void openError(const worker::Unsearched& what) override;
     bool result(const worker::TsearchResult& result) override;
@@ -44,5 +44,9 @@ private:
 };
 
 std::string JsonLine(const worker::TsearchResult& result);
+// The tab-separated line, with the --where fields when asked for.
+std::string TsvLine(const worker::TsearchResult& result, bool where);
+// One --where field: "B5:text", "shape:C3:name", "note:B2:name", "sheet:", "file:".
+std::string WhereField(const worker::HitLocation& at);
 
 }  // namespace veskaro::cli

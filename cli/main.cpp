@@ -9,12 +9,9 @@
 
 #include "automation/zip/zip_archive.h"
 #include "cli/cli_sink.h"
-#include "rules/language_table.h"
-#include "rules/request_check.h"
-#include "rules/split_words.h"
-#include "rules/text_units.h"
+#include "intake/accept_request.h"
+#include "intake/language_table.h"
 #include "version/version_line.h"
-#include "worker/file_system.h"
 #include "worker/worker_thread.h"
 
 namespace {
@@ -25,20 +22,6 @@ volatile std::sig_atomic_t g_signal = 0;
 extern "C" void onInterrupt(int signal) {
     g_signal = signal;
     if (g_terminate) g_terminate->store(true, std::memory_order_relaxed);
-}
-
-// Targets are lines of the target list; a relative one is made absolute so the
-// folder column names a place the user can go to.
-std::vector<std::string> targetList(const std::vector<std::string>& typed, std::string& memoText) {
-    for (std::size_t i = 0; i < typed.size(); ++i) memoText += (i ? "\n" : "") + typed[i];
-    std::vector<std::string> targets = veskaro::rules::SplitLines(memoText);
-    for (auto& t : targets) {
-        if (t.empty()) continue;
-        std::error_code ec;
-        const auto absolute = std::filesystem::absolute(veskaro::worker::toFsPath(t), ec);
-        if (!ec) t = veskaro::worker::fromFsPath(absolute.lexically_normal());
-    }
-    return targets;
 }
 
 }  // namespace
@@ -62,26 +45,24 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::string memoText;
-    std::vector<std::string> targets = targetList(options->targets, memoText);
-    const auto refusals = rules::RefusalRows(options->text || options->sheetNames || options->fileNames, memoText,
-                                             options->keywordText);
-    if (!refusals.empty()) {
-        const auto& english = rules::LanguageTable(rules::kLangEnglish);
-        for (const int row : refusals) std::fprintf(stderr, "%s\n", english[static_cast<std::size_t>(row)].c_str());
+    intake::RawRequest raw;
+    raw.targetText = intake::JoinTargets(options->targets);
+    raw.keywordText = options->keywordText;
+    raw.text = options->text;
+    raw.sheetNames = options->sheetNames;
+    raw.fileNames = options->fileNames;
+    raw.jobs = options->jobs;
+    raw.absoluteTargets = true;
+    intake::Acceptance accepted = intake::AcceptRequest(raw);
+    if (!accepted.accepted()) {
+        const auto& english = intake::LanguageTable(intake::kLangEnglish);
+        for (const int row : accepted.refusals)
+            std::fprintf(stderr, "%s\n", english[static_cast<std::size_t>(row)].c_str());
         return 2;
     }
-    worker::SearchRequest request;
-    request.memoList = std::move(targets);
-    rules::SplitWords(' ', rules::Trim(options->keywordText), &request.searchWords);
-    request.keywordBoxText = options->keywordText;
-    request.chkText = options->text;
-    request.chkSheetname = options->sheetNames;
-    request.chkFilename = options->fileNames;
-    request.jobs = options->jobs;
 
     cli::CliSink sink(*options, stdout, stderr, isatty(STDERR_FILENO) != 0);
-    worker::TWorkerThread worker(true, std::move(request), sink);
+    worker::TWorkerThread worker(true, std::move(accepted.request), sink);
     g_terminate = &worker.terminateFlag();
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);

@@ -12,6 +12,10 @@ inline constexpr std::string_view kKeywordPlaceholder = "%%skey%%";
 inline constexpr std::string_view kBookTemplate = "book[%%skey%%]";
 inline constexpr std::string_view kSheetTemplate = "sheet[%%skey%%]";
 
+// The first keyword, in list order, that `subject` contains; null when none.
+const std::string* FirstContained(std::string_view subject, const std::vector<std::string>& keywords,
+                                  const CaseFolder& folder);
+
 // The template filled with the first keyword, in list order, that `subject`
 // contains; empty when it contains none.
 std::string MatchLabel(std::string_view subject, std::string_view labelTemplate,

@@ -6,7 +6,9 @@
 #include "automation/probe/connection_string.h"
 #include "rules/match_label.h"
 #include "rules/paths.h"
+#include "rules/text_units.h"
 #include "worker/file_system.h"
+#include "worker/hit_place.h"
 
 namespace veskaro::worker {
 
@@ -45,8 +47,8 @@ private:
         if (options_.tracing) outcome_.trace.push_back(options_.tracePrefix + rest);
     }
 
-    void label(ProgressLabel which, const std::string& text) {
-        if (options_.labels) options_.labels->label(which, text);
+    void showExamining() {
+        if (options_.labels) options_.labels->examining(examining_);
     }
 
     // Whatever the failure, this workbook ends as one that could not be opened, and
@@ -66,15 +68,16 @@ private:
     bool OpenBook();
     bool HasPassword();
     bool SearchSheets();
-    std::string MatchLabel(const std::string& subject, std::string_view labelTemplate) const;
-    bool cellHit(automation::Worksheet& sheet, const std::string& keyword);
-    bool shapeHit(automation::Worksheet& sheet, const std::string& keyword);
+    BookHit NameHit(const std::string& subject, std::string_view labelTemplate, HitPlace place) const;
+    std::optional<HitLocation> cellHit(automation::Worksheet& sheet, const std::string& keyword);
+    std::optional<HitLocation> shapeHit(automation::Worksheet& sheet, const std::string& keyword);
 
     const SearchRequest& request_;
     const std::string& path_;
     Examiner& examiner_;
     const ExamineOptions& options_;
     BookOutcome outcome_;
+    Examining examining_;
 
     automation::Application& ExcelApp;
     automation::Workbooks* ExcelBooks = nullptr;
@@ -82,6 +85,9 @@ private:
 };
 
 void BookExamination::SearchBook() {
+    // A blank line of the target list names nothing to search: it is counted and
+    // passed over without a word.
+    if (path_.empty()) return;
     // A path with no workbook file behind it is said so, whatever is searched: a
     // typing mistake must not look like a search that found nothing.
     if (auto why = notAFile(path_)) {
@@ -89,13 +95,13 @@ void BookExamination::SearchBook() {
         outcome_.noFile = true;
         outcome_.problems.push_back(*why);
     }
-    std::string fileLabel;
+    BookHit fileName;
     if (request_.chkFilename) {
         const std::string name(rules::FileNamePart(path_));
         trace("] Book(" + name + ") is checked");
-        fileLabel = MatchLabel(name, rules::kBookTemplate);
+        fileName = NameHit(name, rules::kBookTemplate, HitPlace::FileName);
     }
-    const bool fileHit = !fileLabel.empty();
+    const bool fileHit = !fileName.hitwords.empty();
 
     if (request_.chkText || request_.chkSheetname) {
         if (OpenBook()) {
@@ -103,13 +109,13 @@ void BookExamination::SearchBook() {
             if (SearchSheets()) {
                 trace("] Keyword(" + request_.keywordBoxText + ") is hit!!");
             } else if (fileHit) {
-                outcome_.hits.push_back({"", fileLabel});
+                outcome_.hits.push_back(std::move(fileName));
             }
             ExcelBooks->Close();
             ExcelBooks = nullptr;
         }
     } else if (fileHit) {
-        outcome_.hits.push_back({"", fileLabel});
+        outcome_.hits.push_back(std::move(fileName));
     }
 }
 
@@ -119,9 +125,8 @@ bool BookExamination::OpenBook() {
     trace("] > Get OLE Object Collection: Complete");
     if (outcome_.noFile) return false;
 
-    label(ProgressLabel::Dir, std::string(rules::FolderPart(path_)));
-    label(ProgressLabel::Book, std::string(rules::FileNamePart(path_)));
-    label(ProgressLabel::Sheet, "");
+    examining_ = {std::string(rules::FileNamePart(path_)), std::string(rules::FolderPart(path_)), ""};
+    showExamining();
 
     if (HasPassword()) {
         trace("] > Open Error - has Password (" + path_ + ")");
@@ -170,35 +175,39 @@ bool BookExamination::SearchSheets() {
     const int n = sheets.count();
     const std::vector<std::string>& words = request_.searchWords;
     for (int i = 1; i <= n && !stopped(); ++i) {
-        std::string label;
+        BookHit hit;  // the sheet's label and where its pieces were found
         int sheetHits = 0, wordHits = 0;
         automation::Worksheet& sheet = sheets.item(i);
         const std::string name = sheet.Name();
 
         if (request_.chkSheetname) {
-            label = MatchLabel(name, rules::kSheetTemplate);
-            if (!label.empty()) {
-                label += " ";
+            hit = NameHit(name, rules::kSheetTemplate, HitPlace::SheetName);
+            if (!hit.hitwords.empty()) {
+                hit.hitwords += " ";
                 sheetHits = 1;
             }
         }
         if (request_.chkText) {
             // Shown once per sheet: every keyword of it is looked for in the same pass.
-            this->label(ProgressLabel::Sheet, name);
+            examining_.sheet = name;
+            showExamining();
             for (const std::string& keyword : words) {
                 if (stopped()) break;
-                if (cellHit(sheet, keyword)) {
-                    label += rules::CellPiece(keyword);
+                if (auto cell = cellHit(sheet, keyword)) {
+                    hit.hitwords += rules::CellPiece(keyword);
+                    hit.where.push_back(std::move(*cell));
                     ++wordHits;
-                } else if (shapeHit(sheet, keyword)) {
-                    label += rules::ShapePiece(keyword);
+                } else if (auto shape = shapeHit(sheet, keyword)) {
+                    hit.hitwords += rules::ShapePiece(keyword);
+                    hit.where.push_back(std::move(*shape));
                     ++wordHits;
                 }
             }
         }
         const bool everyKeyword = wordHits > 0 && wordHits >= static_cast<int>(words.size());
         if (everyKeyword || sheetHits > 0) {
-            outcome_.hits.push_back({name, label});
+            hit.sheet = name;
+            outcome_.hits.push_back(std::move(hit));
             recorded = true;
         }
     }
@@ -208,20 +217,22 @@ bool BookExamination::SearchSheets() {
     return recorded;
 }
 
-bool BookExamination::cellHit(automation::Worksheet& sheet, const std::string& keyword) {
+std::optional<HitLocation> BookExamination::cellHit(automation::Worksheet& sheet, const std::string& keyword) {
     try {
-        const auto found = sheet.cells().find(keyword);
-        if (!found) return false;
+        std::string text;
+        const auto found = sheet.cells().find(keyword, &text);
+        if (!found) return std::nullopt;
         (void)found->Row();
-        return true;
+        return HitLocation{keyword, HitPlace::Cell, PlainAddress(*found),
+                           std::string(CutToCodePoints(text, kHitTextLimit))};
     } catch (const EOleSysError&) {
         // A chart sheet has no cells; cells that cannot be read are noted by the
         // workbook and reported with it.
-        return false;
+        return std::nullopt;
     }
 }
 
-bool BookExamination::shapeHit(automation::Worksheet& sheet, const std::string& keyword) {
+std::optional<HitLocation> BookExamination::shapeHit(automation::Worksheet& sheet, const std::string& keyword) {
     const automation::Shapes shapes = sheet.shapes();
     const int m = shapes.count();
     for (int k = 1; k <= m; ++k) {
@@ -231,13 +242,24 @@ bool BookExamination::shapeHit(automation::Worksheet& sheet, const std::string& 
         // Pictures and charts have no text frame; asking would only throw.
         if (!shape || !shape->entry().hasTextFrame) continue;
         const std::string& text = shape->textFrame().characters().Text();
-        if (!text.empty() && ExcelApp.folder().contains(text, keyword)) return true;
+        if (text.empty() || !ExcelApp.folder().contains(text, keyword)) continue;
+        const automation::ShapeEntry& entry = shape->entry();
+        HitLocation at{keyword, entry.note ? HitPlace::Note : HitPlace::Shape, {}, entry.name};
+        if (entry.bottomRow != 0 && entry.rightColumn != 0) at.address = PlainAddress(shape->bottomRightCell());
+        return at;
     }
-    return false;
+    return std::nullopt;
 }
 
-std::string BookExamination::MatchLabel(const std::string& subject, std::string_view labelTemplate) const {
-    return rules::MatchLabel(subject, labelTemplate, request_.searchWords, ExcelApp.folder());
+// A name's hit-words label (empty when the name holds no keyword) with the keyword
+// it names as its location.
+BookHit BookExamination::NameHit(const std::string& subject, std::string_view labelTemplate, HitPlace place) const {
+    BookHit hit;
+    const std::string* keyword = rules::FirstContained(subject, request_.searchWords, ExcelApp.folder());
+    if (!keyword) return hit;
+    hit.hitwords = rules::Replace(labelTemplate, rules::kKeywordPlaceholder, *keyword);
+    hit.where.push_back({*keyword, place, {}, {}});
+    return hit;
 }
 
 }  // namespace

@@ -18,10 +18,12 @@ namespace veskaro::worker {
 
 using StopTest = std::function<bool()>;
 
-// A sheet (or, with an empty sheet, the workbook's file name) to record, and why.
+// A sheet (or, with an empty sheet, the workbook's file name) to record, why, and
+// where: one location for each piece of the hit-words label, in its order.
 struct BookHit {
     std::string sheet;
     std::string hitwords;
+    std::vector<HitLocation> where;
 };
 
 struct BookOutcome {

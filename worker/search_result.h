@@ -19,7 +19,8 @@ struct HitLocation {
     // Cell: the cell's A1 address ("B5"). Shape: the cell under its bottom-right
     // corner. Note: the cell the note belongs to. Empty for the two name hits.
     std::string address;
-    // Cell: the cell's text as shown, cut to kHitTextLimit code points (a whole
+    // Cell: the cell's text that holds the keyword (of a formula cell, the formula or
+    // its value, whichever held it first), cut to kHitTextLimit code points (a whole
     // column of pasted text must not make every row a megabyte). Shape and note: the
     // shape's name ("TextBox 1", "Comment 3").
     std::string text;
@@ -41,7 +42,9 @@ struct TsearchResult {
     std::string fullPath;                        // the workbook as the walk named it
     std::uint64_t fileSize = 0;                  // the whole size; 0 when the file is gone
     std::optional<rules::CalendarTime> created;  // local time; none when the file is gone
-    // Every keyword that hit, in the order typed, with where it was found.
+    // Where each piece of the hit-words label was found, in the label's order: the
+    // sheet-name or file-name keyword first, then every keyword that hit in the text,
+    // in the order typed.
     std::vector<HitLocation> where;
 };
 

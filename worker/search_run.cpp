@@ -56,9 +56,7 @@ void SearchRun::RunSearch() {
     sink_.begin();
     const std::vector<std::string>& targets = request_.memoList;
     trace("] form1.memoList.Count = " + std::to_string(targets.size()));
-    sink_.label(ProgressLabel::Book, "EXCEL Book Searching .. ");
-    sink_.label(ProgressLabel::Dir, "");
-    sink_.label(ProgressLabel::Sheet, "");
+    sink_.examining({"EXCEL Book Searching .. ", "", ""});
 
     for (std::size_t i = 0; i < targets.size() && !stopped(); ++i) {
         const std::string& entry = targets[i];
@@ -211,9 +209,9 @@ void SearchRun::record(BookOutcome outcome) {
     ++doneCount;
     for (const std::string& line : outcome.trace) sink_.trace(line);
     reportUnsearched(outcome);
-    for (const BookHit& hit : outcome.hits) {
+    for (BookHit& hit : outcome.hits) {
         if (sinkSaidStop_) break;
-        AddResult(outcome.path, hit.sheet, hit.hitwords);
+        AddResult(outcome.path, std::move(hit));
     }
     reportProgress();
     // The workbook that was being examined when the stop came keeps what it found;
@@ -244,17 +242,21 @@ void SearchRun::reportProgress() {
 
 // --- Recording -------------------------------------------------------------
 
-void SearchRun::AddResult(const std::string& path, const std::string& sheet, const std::string& hitwords) {
+void SearchRun::AddResult(const std::string& path, BookHit hit) {
     ++resultCount;
     const std::optional<FileFacts> facts = fileFacts(path);
     TsearchResult result;
     result.book = rules::FileNamePart(path);
-    result.sheet = sheet;
-    result.hitwords = hitwords;
+    result.sheet = std::move(hit.sheet);
+    result.hitwords = std::move(hit.hitwords);
     // A file-name hit for a named file that does not exist has no size or time.
     result.size = facts ? rules::LowSize32(facts->size) : 0;
     result.update = facts && facts->created ? rules::TimeText(*facts->created) : std::string{};
     result.path = rules::FolderPart(path);
+    result.fullPath = path;
+    result.fileSize = facts ? facts->size : 0;
+    if (facts) result.created = facts->created;
+    result.where = std::move(hit.where);
     if (!sink_.result(result)) sinkSaidStop_ = true;
 }
 

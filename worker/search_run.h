@@ -42,7 +42,7 @@ private:
     void SearchBook(const std::string& path, std::optional<std::string> traceFirst = std::nullopt);
     void finishExamining();
     void record(BookOutcome outcome);
-    void AddResult(const std::string& path, const std::string& sheet, const std::string& hitwords);
+    void AddResult(const std::string& path, BookHit hit);
     BookOutcome examineOn(std::size_t examiner, const std::string& path);
     bool stopped() const;
     void reportProgress();

@@ -1,6 +1,6 @@
 #pragma once
 // What a search run tells whoever shows it. Every body does nothing by default, so a
-// face implements only what it shows. The run calls label() from every examining
+// face implements only what it shows. The run calls examining() from every examining
 // thread, perhaps at once; everything else comes from the run's own thread, in the
 // order of the walk.
 #include <string>
@@ -9,7 +9,14 @@
 
 namespace veskaro::worker {
 
-enum class ProgressLabel { Book, Dir, Sheet };
+// What is being examined, as the progress window's three labels show it. The three
+// texts travel together: with several workbooks examined at once, labels sent one
+// by one would mix a sheet of one workbook with the name of another.
+struct Examining {
+    std::string book;    // the file name
+    std::string folder;  // the folder, with its trailing separator
+    std::string sheet;   // the sheet whose text is searched; empty before the first
+};
 
 // Something the run could not search, in whole or in part: no search leaves it out
 // without a word.
@@ -44,8 +51,9 @@ public:
 
     // The run begins: the list of workbooks that could not be opened is emptied.
     virtual void begin() {}
-    // What is being examined: a workbook, its folder, one of its sheets.
-    virtual void label(ProgressLabel /*which*/, const std::string& /*text*/) {}
+    // What is being examined: sent when a workbook is opened and when each of its
+    // sheets' text is searched.
+    virtual void examining(const Examining& /*what*/) {}
     // The share of workbooks done, 0..100.
     virtual void progress(int /*percent*/) {}
     // A workbook that could not be opened or read in full, or a target that could not

@@ -175,10 +175,10 @@ void RangeColumns::AutoFit() {
 
 // --- Cells, shapes ---------------------------------------------------------
 
-std::optional<Range> Cells::find(const std::string& what) const {
+std::optional<Range> Cells::find(const std::string& what, std::string* text) const {
     if (sheet_.kind() == SheetKind::Chartsheet) throw EOleSysError("A chart sheet has no cells");
     Workbook& book = sheet_.Parent();
-    auto hit = book.findIndex().find(book.reader(), sheet_.index(), what);
+    auto hit = book.findIndex().find(book.reader(), sheet_.index(), what, text);
     if (!hit) {
         book.noteUnreadable(hit.error());
         throw EOleSysError("Cells cannot be read: " + hit.error().describe());

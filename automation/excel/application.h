@@ -87,9 +87,10 @@ private:
 class Cells {
 public:
     explicit Cells(Worksheet& sheet) : sheet_(sheet) {}
-    // The first cell whose text holds `what` (letter case ignored), or none.
-    // Throws EOleSysError when the sheet's cells cannot be read.
-    std::optional<Range> find(const std::string& what) const;
+    // The first cell whose text holds `what` (letter case ignored), or none; `text`,
+    // when given, gets that cell's text. Throws EOleSysError when the sheet's cells
+    // cannot be read.
+    std::optional<Range> find(const std::string& what, std::string* text = nullptr) const;
 
 private:
     Worksheet& sheet_;

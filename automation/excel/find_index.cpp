@@ -17,27 +17,31 @@ std::uint64_t maskOf(std::span<const std::string> hints, std::string_view lowere
 class HintScan : public CellVisitor {
 public:
     HintScan(const rules::CaseFolder& folder, std::span<const std::string> hints,
-             const std::vector<std::uint64_t>& sharedMasks, std::vector<std::optional<CellPosition>>& first)
-        : folder_(folder), hints_(hints), sharedMasks_(sharedMasks), first_(first) {
+             const std::vector<std::uint64_t>& sharedMasks, const std::vector<std::string>& shared,
+             std::vector<std::optional<CellPosition>>& first, std::vector<std::string>& firstText)
+        : folder_(folder), hints_(hints), sharedMasks_(sharedMasks), shared_(shared), first_(first),
+          firstText_(firstText) {
         all_ = hints.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << hints.size()) - 1;
         // Empty hints never hit; count them as done so the scan can end early.
         for (std::size_t i = 0; i < hints.size(); ++i)
             if (hints[i].empty()) found_ |= std::uint64_t{1} << i;
     }
     bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
-        return record(index < sharedMasks_.size() ? sharedMasks_[index] : 0, row, column);
+        if (index >= sharedMasks_.size()) return record(0, row, column, {});
+        return record(sharedMasks_[index], row, column, shared_[index]);
     }
     bool text(std::uint32_t row, std::uint32_t column, std::string_view text) override {
         folder_.lowerInto(text, scratch_);
-        return record(maskOf(hints_, scratch_), row, column);
+        return record(maskOf(hints_, scratch_), row, column, text);
     }
 
 private:
-    bool record(std::uint64_t mask, std::uint32_t row, std::uint32_t column) {
+    bool record(std::uint64_t mask, std::uint32_t row, std::uint32_t column, std::string_view text) {
         std::uint64_t fresh = mask & ~found_;
         while (fresh != 0) {
-            const int bit = std::countr_zero(fresh);
-            first_[static_cast<std::size_t>(bit)] = CellPosition{row, column};
+            const auto bit = static_cast<std::size_t>(std::countr_zero(fresh));
+            first_[bit] = CellPosition{row, column};
+            firstText_[bit] = text;
             fresh &= fresh - 1;
         }
         found_ |= mask;
@@ -47,7 +51,9 @@ private:
     const rules::CaseFolder& folder_;
     std::span<const std::string> hints_;
     const std::vector<std::uint64_t>& sharedMasks_;
+    const std::vector<std::string>& shared_;  // as many as the masks
     std::vector<std::optional<CellPosition>>& first_;
+    std::vector<std::string>& firstText_;
     std::uint64_t found_ = 0, all_ = 0;
     std::string scratch_;
 };
@@ -57,6 +63,7 @@ public:
     SingleScan(const rules::CaseFolder& folder, const std::string& lowered, const std::vector<std::string>& shared)
         : folder_(folder), lowered_(lowered), shared_(shared) {}
     std::optional<CellPosition> hit;
+    std::string hitText;
 
     bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
         return index < shared_.size() ? text(row, column, shared_[index]) : true;
@@ -65,6 +72,7 @@ public:
         folder_.lowerInto(text, scratch_);
         if (!rules::CaseFolder::containsLowered(scratch_, lowered_)) return true;
         hit = CellPosition{row, column};
+        hitText = text;
         return false;
     }
 
@@ -111,26 +119,35 @@ FindIndex::SheetHits& FindIndex::scanSheet(BookReader& book, std::size_t sheet, 
     const std::size_t first = group * kGroup;
     const std::span<const std::string> hints(hints_.data() + first, std::min(kGroup, hints_.size() - first));
     hits.first.assign(hints.size(), std::nullopt);
+    hits.text.assign(hints.size(), std::string());
     auto masks = sharedMasks(book, group);
     if (!masks) {
         hits.error = masks.error();
         return hits;
     }
-    HintScan scan(folder_, hints, *masks.value(), hits.first);
+    // The masks were made from these strings: reading them again cannot fail.
+    auto shared = book.sharedStrings();
+    if (!shared) {
+        hits.error = shared.error();
+        return hits;
+    }
+    HintScan scan(folder_, hints, *masks.value(), *shared.value(), hits.first, hits.text);
     if (auto status = book.scanCells(sheet, scan); !status) hits.error = status.error();
     return hits;
 }
 
 Result<std::optional<CellPosition>> FindIndex::findOne(BookReader& book, std::size_t sheet,
-                                                       const std::string& lowered) {
+                                                       const std::string& lowered, std::string* text) {
     auto shared = book.sharedStrings();
     if (!shared) return shared.error();
     SingleScan scan(folder_, lowered, *shared.value());
     if (auto status = book.scanCells(sheet, scan); !status) return status.error();
+    if (text) *text = std::move(scan.hitText);
     return scan.hit;
 }
 
-Result<std::optional<CellPosition>> FindIndex::find(BookReader& book, std::size_t sheet, std::string_view keyword) {
+Result<std::optional<CellPosition>> FindIndex::find(BookReader& book, std::size_t sheet, std::string_view keyword,
+                                                    std::string* text) {
     const std::string lowered = folder_.lower(keyword);
     if (lowered.empty()) return std::optional<CellPosition>{};
     for (std::size_t i = 0; i < hints_.size(); ++i) {
@@ -138,10 +155,13 @@ Result<std::optional<CellPosition>> FindIndex::find(BookReader& book, std::size_
         SheetHits& hits = scanSheet(book, sheet, i / kGroup);
         const std::size_t bit = i % kGroup;
         // Text read before damage later in the sheet still counts.
-        if (hits.first[bit] || !hits.error) return hits.first[bit];
+        if (hits.first[bit] || !hits.error) {
+            if (text) *text = hits.text[bit];
+            return hits.first[bit];
+        }
         return *hits.error;
     }
-    return findOne(book, sheet, lowered);
+    return findOne(book, sheet, lowered, text);
 }
 
 }  // namespace veskaro::automation

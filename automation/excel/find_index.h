@@ -24,7 +24,11 @@ class FindIndex {
 public:
     FindIndex(const rules::CaseFolder& folder, const std::vector<std::string>& hints);
 
-    Result<std::optional<CellPosition>> find(BookReader& book, std::size_t sheet, std::string_view keyword);
+    // `text`, when given, gets the found cell's text that holds the keyword (a
+    // formula's or its value's): kept while the cell is found, so telling where a
+    // hit is costs no second reading.
+    Result<std::optional<CellPosition>> find(BookReader& book, std::size_t sheet, std::string_view keyword,
+                                             std::string* text = nullptr);
     // Drops what was read, for a workbook whose cells have changed since.
     void forget() {
         sharedMasks_.clear();
@@ -35,12 +39,14 @@ public:
 private:
     struct SheetHits {
         std::vector<std::optional<CellPosition>> first;  // per hint of the group
+        std::vector<std::string> text;                    // of each first cell
         std::optional<ReadError> error;
     };
     static constexpr std::size_t kGroup = 64;  // hints per pass: the bits of a mask
 
     Result<const std::vector<std::uint64_t>*> sharedMasks(BookReader& book, std::size_t group);
-    Result<std::optional<CellPosition>> findOne(BookReader& book, std::size_t sheet, const std::string& lowered);
+    Result<std::optional<CellPosition>> findOne(BookReader& book, std::size_t sheet, const std::string& lowered,
+                                                std::string* text);
     SheetHits& scanSheet(BookReader& book, std::size_t sheet, std::size_t group);
 
     const rules::CaseFolder& folder_;

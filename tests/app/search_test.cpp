@@ -121,6 +121,19 @@ private slots:
         QCOMPARE(prompts.calls, QStringList{});
     }
 
+    // A blank line of the target box is passed over without a word; a typed path
+    // that names nothing is still said.
+    void blankTargetLinesAreNotErrors() {
+        QVERIFY(writeBook(file("a.xlsx"), "S", "Grand total"));
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        const QString missing = file("missing.xlsx");
+        search(form, "\n" + file("a.xlsx") + "\n\n" + missing, QStringLiteral("total"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
+        QCOMPARE(rows(form), 1);
+        QCOMPARE(ui(form).memoLog->toPlainText(), "<Open Error> " + missing + " (No such file or directory)");
+    }
+
     // Every case a search cannot search in full is named once in the error memo, and
     // the ordinary workbook beside them is found.
     void hostileFolderNamesEachCaseOnceInTheErrorMemo() {

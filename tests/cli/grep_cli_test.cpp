@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/support/hostile_books.h"
+#include "tests/support/same_content.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xlsx_fixture.h"
 
@@ -123,7 +124,7 @@ TEST_F(GrepCli, JsonLinesCarryTheRawFields) {
     const Outcome o = grep({"--json", "--sheet-names", "other", books()});
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.out.find("\"book\":\"invoice.xlsx\",\"sheet\":\"Other\",\"size\":"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("\"folder\":\"" + books() + "/\",\"hitwords\":\"sheet[other] \"}\n"), std::string::npos);
+    EXPECT_NE(o.out.find("\"folder\":\"" + books() + "/\",\"hitwords\":\"sheet[other] \",\"hits\":[{\"keyword\":\"other\",\"in\":\"sheet\"}]}\n"), std::string::npos);
 }
 
 TEST_F(GrepCli, ExitStatusAndRefusals) {
@@ -239,4 +240,84 @@ TEST_F(GrepCli, JsonGivesNonUtf8NamesAsBytes) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("{\"book\":{\"bytes\":\"Y2Fm6S54bHN4\"},\"sheet\":\"\""), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("\"folder\":\"" + dir.path().string() + "/\""), std::string::npos) << o.out;
+}
+
+// Where each kind of hit is, in each format, as --where and --json give it. The .xls
+// was converted by an application that makes the text box a rectangle of its own
+// name and size.
+TEST(GrepCliWhere, EveryKindOfHitInEveryFormat) {
+    TempDir dir;
+    const std::string xlsx = dir.file("same_content.xlsx").string();
+    auto book = veskaro::fixtures::sameContentXlsx();
+    ASSERT_TRUE(book.save(xlsx)) << book.error();
+    const std::string xlsb = dir.file("same_content.xlsb").string();
+    std::string why;
+    ASSERT_TRUE(veskaro::fixtures::writeXlsb(xlsb, veskaro::fixtures::sameContentXlsb(), &why)) << why;
+    const std::string xls = std::string(VESKARO_SOURCE_DIR) + "/tests/fixtures/same_content.xls";
+
+    struct Case {
+        const char* kind;
+        std::vector<std::string> options;  // the keyword last
+        std::string where;                 // the row's --where field
+        std::string json;                  // its "hits" value
+    };
+    const auto cases = [](bool converted) {
+        const std::string shape = converted ? "I5:Rectangle 2" : "J6:TextBox 1";
+        const std::string shapeName = converted ? "Rectangle 2" : "TextBox 1";
+        const std::string shapeCell = converted ? "I5" : "J6";
+        return std::vector<Case>{
+            {"cell", {"請求書"}, "C1:請求書 2026",
+             R"([{"keyword":"請求書","in":"cell","address":"C1","text":"請求書 2026"}])"},
+            {"shape", {"courier"}, "shape:" + shape,
+             R"([{"keyword":"courier","in":"shape","shape":")" + shapeName + R"(","address":")" + shapeCell + R"("}])"},
+            {"note", {"maría"}, "note:D4:Comment 1",
+             R"([{"keyword":"maría","in":"note","shape":"Comment 1","address":"D4"}])"},
+            {"sheet", {"--sheet-names", "--no-text", "hidden"}, "sheet:", R"([{"keyword":"hidden","in":"sheet"}])"},
+            {"file", {"--file-names", "content"}, "file:", R"([{"keyword":"content","in":"file"}])"},
+        };
+    };
+    for (const auto& [format, path] : std::vector<std::pair<std::string, std::string>>{
+             {"xlsx", xlsx}, {"xls", xls}, {"xlsb", xlsb}}) {
+        for (const Case& c : cases(format == "xls")) {
+            std::vector<std::string> args = {"-j", "1", "--where"};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.push_back(path);
+            const Outcome tsv = grep(args);
+            EXPECT_EQ(tsv.status, 0) << format << " " << c.kind << ": " << tsv.err;
+            // One row; its seventh field says where.
+            const std::string line = tsv.out.substr(0, tsv.out.find('\n'));
+            EXPECT_EQ(line.substr(line.rfind('\t') + 1), c.where) << format << " " << c.kind << ": " << tsv.out;
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << format << " " << c.kind;
+
+            args[2] = "--json";
+            const Outcome json = grep(args);
+            const std::string first = json.out.substr(0, json.out.find('\n'));
+            const auto hits = first.find(",\"hits\":");
+            ASSERT_NE(hits, std::string::npos) << first;
+            EXPECT_EQ(first.substr(hits + 8), c.json + "}") << format << " " << c.kind;
+        }
+    }
+}
+
+TEST(GrepCliWhere, CellTextStaysOneFieldOnOneLine) {
+    TempDir dir;
+    XlsxFixture f;
+    f.sheet("S").text("B2", "a\tb\nc\\d total");
+    ASSERT_TRUE(f.save(dir.file("b.xlsx")));
+    const Outcome o = grep({"--where", "total", dir.file("b.xlsx").string()});
+    EXPECT_EQ(lines(o.out), 1) << o.out;
+    EXPECT_NE(o.out.find("\tB2:a\\tb\\nc\\\\d total\n"), std::string::npos) << o.out;
+}
+
+TEST(GrepCliTargets, BlankLinesArePassedOverSilently) {
+    TempDir dir;
+    XlsxFixture f;
+    f.sheet("S").text("A1", "total");
+    ASSERT_TRUE(f.save(dir.file("b.xlsx")));
+    const std::string missing = dir.file("missing.xlsx").string();
+    // An empty argument is a blank line of the target list.
+    const Outcome o = grep({"total", "", dir.file("b.xlsx").string(), "", missing});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(lines(o.out), 1) << o.out;
+    EXPECT_EQ(o.err, "veskaro-grep: " + missing + ": No such file or directory\n");
 }

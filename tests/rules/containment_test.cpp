@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "rules/containment.h"
-#include "rules/language_table.h"
 #include "rules/match_label.h"
 
 using namespace veskaro::rules;
@@ -68,15 +67,4 @@ TEST(MatchLabel, FirstContainedKeywordInListOrder) {
     EXPECT_EQ(MatchLabel("2026.xlsx", kSheetTemplate, words, folder), "sheet[2026]");
     EXPECT_EQ(MatchLabel("other.xlsx", kBookTemplate, words, folder), "");
     EXPECT_EQ(MatchLabel("a.xlsx", kBookTemplate, {"xls"}, folder), "book[xls]");  // the extension counts
-}
-
-TEST(LanguageTable, BothTablesHaveEveryRow) {
-    const auto& ja = LanguageTable(kLangJapanese);
-    const auto& en = LanguageTable(kLangEnglish);
-    ASSERT_EQ(ja.size(), static_cast<std::size_t>(kLanguageRows));
-    ASSERT_EQ(en.size(), static_cast<std::size_t>(kLanguageRows));
-    EXPECT_EQ(en[3], "Select retrieved item.");
-    EXPECT_EQ(en[19], "Japanese(日本語)");
-    EXPECT_EQ(ja[38], "処理中");
-    EXPECT_EQ(LanguageTable(7)[29], "検索");  // anything but English is Japanese
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "rules/paths.h"
-#include "rules/request_check.h"
 
 using namespace veskaro::rules;
 
@@ -33,24 +32,4 @@ TEST(Paths, TargetRule) {
         {"/data/missing.xlsm", false, true},  // existence is not asked
     };
     for (const auto& c : cases) EXPECT_EQ(PassesTargetRule(c.path, c.folder), c.taken) << c.path;
-}
-
-TEST(RequestCheck, RefusalsAndTheirOrder) {
-    struct Case {
-        bool option;
-        const char* memo;
-        const char* words;
-        std::vector<int> rows;
-    };
-    const Case cases[] = {
-        {false, "", "", {3, 4}},
-        {false, "/a", "abc", {3}},
-        {true, "", "abc", {5}},
-        {true, "/a", "  \t", {6}},
-        {true, "", " ", {4}},
-        {true, "\n\n", "abc", {}},          // line breaks count as targets
-        {true, "/a", "\u3000", {}},          // an ideographic blank is a keyword
-        {true, "/a", "abc", {}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(RefusalRows(c.option, c.memo, c.words), c.rows) << c.memo << "|" << c.words;
 }

@@ -30,6 +30,7 @@ public:
     // What the run told.
     std::vector<Row> rows;
     std::vector<std::string> log, reasons, traces, bookLabels, dirLabels, sheetLabels;
+    std::vector<worker::Examining> examined;  // every value, from every examiner
     std::vector<int> percents;
     int logClears = 0, finishedCount = 0;
     worker::RunSummary summary;
@@ -54,12 +55,12 @@ public:
         ++logClears;
         log.clear();
     }
-    void label(worker::ProgressLabel which, const std::string& t) override {
+    void examining(const worker::Examining& what) override {
         std::lock_guard lock(labelMutex_);
-        (which == worker::ProgressLabel::Book  ? bookLabels
-         : which == worker::ProgressLabel::Dir ? dirLabels
-                                               : sheetLabels)
-            .push_back(t);
+        examined.push_back(what);
+        bookLabels.push_back(what.book);
+        dirLabels.push_back(what.folder);
+        sheetLabels.push_back(what.sheet);
     }
     void progress(int p) override { percents.push_back(p); }
     void openError(const worker::Unsearched& what) override {

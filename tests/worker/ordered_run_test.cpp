@@ -130,3 +130,26 @@ TEST(OrderedRun, TerminatedMidwayFromAnotherThreadKeepsAPrefix) {
     ASSERT_LT(cut.size(), all.hits.size());
     EXPECT_TRUE(std::equal(cut.begin(), cut.end(), all.hits.begin()));
 }
+
+// The progress window's three texts come as one value: with four examiners at work,
+// each value still names one workbook, and a sheet of that workbook.
+TEST(OrderedRun, EveryExaminingValueNamesOneWorkbook) {
+    fixtures::TempDir dir;
+    const fs::path root = mixedFolder(dir);
+    FakeHost host;
+    prepare(host, root);
+    run(host, 4);
+    ASSERT_GT(host.examined.size(), 40u);
+    EXPECT_EQ(host.examined.front().book, "EXCEL Book Searching .. ");
+    std::size_t sheets = 0;
+    for (std::size_t i = 1; i < host.examined.size(); ++i) {
+        const worker::Examining& e = host.examined[i];
+        ASSERT_TRUE(fs::exists(fs::path(e.folder) / e.book)) << e.folder << e.book;
+        if (e.sheet.empty()) continue;
+        ++sheets;
+        // bookN.xlsx holds the sheets "Sheet N" and "quetzal list".
+        const std::string n = e.book.substr(4, e.book.find('.') - 4);
+        EXPECT_TRUE(e.sheet == "quetzal list" || e.sheet == "Sheet " + n) << e.book << " / " << e.sheet;
+    }
+    EXPECT_GT(sheets, 20u);
+}

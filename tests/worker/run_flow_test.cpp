@@ -73,6 +73,24 @@ TEST(RunFlow, NamedTargetsAreExaminedInOrderAndTwiceWhenNamedTwice) {
     EXPECT_EQ(host.percents.back(), 100);
 }
 
+TEST(RunFlow, BlankEntriesAreCountedAndPassedOverWithoutAWord) {
+    fixtures::TempDir dir;
+    const fs::path a = dir.file("a.xlsx");
+    book(a, "S", "hit");
+    for (const int jobs : {1, 2}) {
+        FakeHost host;
+        host.targets = {"", a.string(), ""};
+        host.words = {"hit"};
+        host.fileNames = true;
+        host.jobs = jobs;
+        run(host);
+        EXPECT_EQ(host.hits(), (Hits{"a.xlsx|S |hit "}));
+        EXPECT_EQ(host.log, std::vector<std::string>{}) << jobs;
+        EXPECT_EQ(host.percents, (std::vector<int>{33, 66, 100})) << jobs;
+        EXPECT_TRUE(hasTrace(host, "] form1.memoList.Count = 3"));
+    }
+}
+
 TEST(RunFlow, UnreadableWorkbooksAreListedAsOpenErrors) {
     fixtures::TempDir dir;
     const fs::path text = dir.file("notes.txt");

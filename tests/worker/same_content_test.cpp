@@ -20,8 +20,39 @@ struct Query {
     bool sheetNames = true;
 };
 
-// Rows as "sheet |label", the book's name left out since only its extension differs.
-std::vector<std::string> search(const std::string& book, const Query& query) {
+std::string placeName(worker::HitPlace place) {
+    using worker::HitPlace;
+    switch (place) {
+        case HitPlace::Cell: return "cell";
+        case HitPlace::Shape: return "shape";
+        case HitPlace::Note: return "note";
+        case HitPlace::SheetName: return "sheet";
+        case HitPlace::FileName: return "file";
+    }
+    return "?";
+}
+
+// Where a row's keywords hit, one "keyword in address text" per hit word. The .xls
+// was converted by an application that turns a text box into a rectangle of its own
+// name and size: there a shape's name and cell are the file's own (the location
+// test of the command line names them).
+std::string locations(const worker::TsearchResult& r, bool shapeFacts) {
+    std::string out;
+    for (const auto& at : r.where) {
+        out += "{" + at.keyword + " " + placeName(at.in);
+        if (shapeFacts || at.in != worker::HitPlace::Shape) out += " " + at.address + " " + at.text;
+        out += "}";
+    }
+    return out;
+}
+
+struct Found {
+    std::vector<std::string> rows, where;
+};
+
+// Rows as "sheet |label", the book's name left out since only its extension differs;
+// and where each row's keywords hit.
+Found find(const std::string& book, const Query& query, bool shapeFacts = true) {
     FakeHost host;
     host.targets = {book};
     host.words = query.words;
@@ -30,10 +61,13 @@ std::vector<std::string> search(const std::string& book, const Query& query) {
     worker.Start();
     worker.WaitFor();
     EXPECT_TRUE(host.log.empty()) << book << ": " << (host.log.empty() ? "" : host.log.front());
-    std::vector<std::string> rows;
-    for (const auto& r : host.rows) rows.push_back(r.sheet() + "|" + r.hitwords());
-    return rows;
+    Found found;
+    for (const auto& r : host.rows) found.rows.push_back(r.sheet() + "|" + r.hitwords());
+    for (const auto& r : host.results) found.where.push_back(locations(r, shapeFacts));
+    return found;
 }
+
+std::vector<std::string> search(const std::string& book, const Query& query) { return find(book, query).rows; }
 
 const std::vector<Query>& queries() {
     static const std::vector<Query> all = {
@@ -68,9 +102,13 @@ TEST(SameContent, XlsxXlsAndXlsbGiveTheSameRows) {
     const std::map<std::string, std::string> others = {{"xls", xls}, {"xlsb", xlsb.string()}};
 
     for (const auto& query : queries()) {
-        const auto expected = search(xlsx.string(), query);
-        for (const auto& [format, path] : others)
-            EXPECT_EQ(search(path, query), expected) << format << ", keywords " << query.words.front();
+        for (const auto& [format, path] : others) {
+            const bool shapeFacts = format != "xls";
+            const Found expected = find(xlsx.string(), query, shapeFacts);
+            const Found found = find(path, query, shapeFacts);
+            EXPECT_EQ(found.rows, expected.rows) << format << ", keywords " << query.words.front();
+            EXPECT_EQ(found.where, expected.where) << format << ", keywords " << query.words.front();
+        }
     }
 }
 

@@ -134,12 +134,20 @@ TEST(OoxmlFindMany, EveryKeywordOfAHundredAndMoreIsFoundInOnePassPerSixtyFour) {
     CountingReader reader(*opened.reader);
     FindIndex index(rules::DefaultFolder(), keywords);
     for (int i = 0; i < 135; ++i) {
-        auto hit = index.find(reader, 0, keywords[static_cast<std::size_t>(i)]);
+        const std::string& keyword = keywords[static_cast<std::size_t>(i)];
+        std::string text;
+        auto hit = index.find(reader, 0, keyword, &text);
         ASSERT_TRUE(hit.ok()) << hit.error().describe();
-        ASSERT_TRUE(hit.value()) << keywords[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(hit.value()) << keyword;
         EXPECT_EQ(hit.value()->row, static_cast<std::uint32_t>(19'000 + 7 * i));
+        EXPECT_EQ(text, "[" + keyword + "]");  // kept from the one scan, not read again
     }
     EXPECT_EQ(reader.scans, 3);  // 135 keywords: groups of 64, 64 and 7
+    // A keyword that was no hint is looked for alone, and its cell's text comes too.
+    std::string text;
+    auto alone = index.find(reader, 0, "KEY-1001-END]", &text);
+    ASSERT_TRUE(alone.ok() && alone.value());
+    EXPECT_EQ(text, "[key-1001-end]");
 }
 
 // Sheets related to one part show the same cells: what was found for one is known for

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-namespace veskaro::rules {
+namespace veskaro::intake {
 
 inline constexpr int kRowSelectItem = 3;
 inline constexpr int kRowSelectTargetsAndWords = 4;
@@ -14,4 +14,4 @@ inline constexpr int kRowInputWords = 6;
 // having targets; keyword text is trimmed before it is judged.
 std::vector<int> RefusalRows(bool anyOption, std::string_view memoText, std::string_view keywordText);
 
-}  // namespace veskaro::rules
+}  // namespace veskaro::intake

@@ -1,8 +1,8 @@
-#include "rules/language_table.h"
+#include "intake/language_table.h"
 
-#include "rules/language_resources.h"
+#include "intake/language_resources.h"
 
-namespace veskaro::rules {
+namespace veskaro::intake {
 
 std::vector<std::string> ParseLanguageTable(std::string_view text) {
     std::vector<std::string> rows;
@@ -24,4 +24,4 @@ const std::vector<std::string>& LanguageTable(int lang) {
     return lang == kLangEnglish ? en : ja;
 }
 
-}  // namespace veskaro::rules
+}  // namespace veskaro::intake

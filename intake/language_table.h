@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace veskaro::rules {
+namespace veskaro::intake {
 
 inline constexpr int kLangJapanese = 1;
 inline constexpr int kLangEnglish = 2;
@@ -16,4 +16,4 @@ const std::vector<std::string>& LanguageTable(int lang);
 // Splits a table text into rows at CR LF (or a bare LF).
 std::vector<std::string> ParseLanguageTable(std::string_view text);
 
-}  // namespace veskaro::rules
+}  // namespace veskaro::intake
