@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "app/Unit1.h"
-#include "rules/collation.h"
+#include "app/collation.h"
 #include "ui_Unit1.h"
 
 int CompareByColumn(const QTreeWidgetItem* Item1, const QTreeWidgetItem* Item2, int column) {
     // Each comparison would be traced here; the trace sink discards it.
-    const int result = veskaro::rules::DefaultCollator().compare(Item1->text(column).toStdString(),
+    const int result = veskaro::app::DefaultCollator().compare(Item1->text(column).toStdString(),
                                                                  Item2->text(column).toStdString());
     return sortDirection[static_cast<std::size_t>(column)] < 0 ? -result : result;
 }

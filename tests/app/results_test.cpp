@@ -8,7 +8,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/qt_test_main.h"
-#include "rules/collation.h"
+#include "app/collation.h"
 
 using namespace apptest;
 using veskaro::worker::TsearchResult;
@@ -43,7 +43,7 @@ QString order(const TForm1& form, int c) {
     const QStringList texts = column(form, c);
     bool ascending = true, descending = true;
     for (int i = 1; i < texts.size(); ++i) {
-        const int cmp = veskaro::rules::DefaultCollator().compare(texts[i - 1].toStdString(), texts[i].toStdString());
+        const int cmp = veskaro::app::DefaultCollator().compare(texts[i - 1].toStdString(), texts[i].toStdString());
         if (cmp > 0) ascending = false;
         if (cmp < 0) descending = false;
     }
