@@ -87,7 +87,7 @@ private slots:
         fill(form);
         for (int i = 0; i < clicks.size(); ++i) {
             click(form, clicks[i]);
-            QCOMPARE(lastSortColumn, clicks[i]);
+            QCOMPARE(form.results().lastSortColumn(), clicks[i]);
             QCOMPARE(order(form, clicks[i]), orders[i]);
         }
     }
@@ -112,8 +112,8 @@ private slots:
         form.ListView1ColumnClick(3);
         form.AddResultRow(row("only.xlsx", "S", 1, "2026/01/01 00:00:00"));
         form.ListView1ColumnClick(3);
-        QCOMPARE(lastSortColumn, 0);
-        QCOMPARE(sortDirection, (std::array<int, 6>{1, 1, 1, 1, 1, 1}));
+        QCOMPARE(form.results().lastSortColumn(), 0);
+        QCOMPARE(form.results().sortDirection(), (std::array<int, 6>{1, 1, 1, 1, 1, 1}));
         fill(form);
         form.ListView1ColumnClick(0);  // still the first click of a fresh window
         QCOMPARE(order(form, 0), QStringLiteral("desc"));
