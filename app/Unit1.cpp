@@ -17,11 +17,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QStyle>
-#include <QStyledItemDelegate>
-#include <QThread>
 #include <QTimer>
 
 #include "app/program.h"
+#include "app/results_list.h"
 #include "app/settings_store.h"
 #include "automation/excel/application.h"
 #include "intake/language_table.h"
@@ -32,23 +31,10 @@
 #include "windows/ProgressUnit.h"
 #include "worker/file_system.h"
 
-std::vector<veskaro::worker::TsearchResult> searchResults;
 TSettings settings;
 bool uninstalled = false;
-std::array<int, 6> sortDirection{1, 1, 1, 1, 1, 1};
-int lastSortColumn = 0;
 
 namespace {
-
-// Only the book name may be renamed in place: the other columns say where the hit
-// is and why.
-class BookNameOnlyDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return index.column() == 0 ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
-    }
-};
 
 bool isDrag(const QEvent* event) {
     return event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop;
@@ -85,7 +71,7 @@ TForm1::TForm1(const QStringList& arguments, Prompts* prompts, veskaro::worker::
     connect(ui->ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1DblClick(); });
     ui->ListView1->setColumnWidth(5, 50);
     ui->ListView1->installEventFilter(this);
-    ui->ListView1->setItemDelegate(new BookNameOnlyDelegate(ui->ListView1));
+    list_ = new ResultsList(*ui->ListView1, results_);
     // Found by these names by screen readers and by checks that drive the window.
     for (QWidget* control : std::initializer_list<QWidget*>{ui->memoFile, ui->btnFileselect, ui->btnFolderselect,
                                                             ui->edtSearchword, ui->btnSearch, ui->ListView1,
@@ -129,15 +115,8 @@ TForm1::TForm1(const QStringList& arguments, Prompts* prompts, veskaro::worker::
 
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
-    stopWorker();
-    delete progress;
-}
-
-void TForm1::stopWorker() {
-    if (!worker) return;
-    // The worker never waits for this thread, so it ends at its next step.
-    worker->Terminate();
-    worker->WaitFor();
+    // A search still going is stopped and waited for.
+    session_.reset();
 }
 
 void TForm1::FormCreate(const QStringList& arguments) {
@@ -157,8 +136,7 @@ void TForm1::FormCreate(const QStringList& arguments) {
     memoList.clear();
     excelVersion = GetExcelVersion();
     if (!(excelVersion > 0)) prompts_->warning(this, lang.value(2));
-    lastSortColumn = 0;
-    sortDirection.fill(1);
+    results_.resetSort();
     takeCommandLineTargets(arguments);
 }
 
@@ -277,34 +255,24 @@ void TForm1::chkAlwaystopClick() {
 // --- Reaping and closing -------------------------------------------------------
 
 void TForm1::Timer1Timer() {
-    if (!worker || !progress || worker->IsRunning()) return;
-    reapWorker();
+    if (!session_ || !session_->ended()) return;
+    reapSession();
 }
 
-void TForm1::reapWorker() {
-    if (worker) {
-        worker->WaitFor();
-        worker.reset();
-    }
-    feed_.reset();
-    if (progress) {
-        progress->close();
-        delete progress;
-        progress = nullptr;
-    }
-}
+// Frees the session: the thread is waited for, the progress window closed (its
+// close handler runs) and freed.
+void TForm1::reapSession() { session_.reset(); }
 
 void TForm1::ProgressClosed() { setEnabled(true); }
 
 void TForm1::smQuitClick() { close(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // The worker reads this window's lists and hands its updates to this thread:
-    // stop it and keep serving it until it has ended, then free it.
-    if (worker) {
+    // A search still going is stopped and waited for; what it had still to tell
+    // the window is dropped.
+    if (session_) {
         closing_ = true;
-        stopWorker();
-        reapWorker();
+        reapSession();
     }
     FormClose();
     event->accept();
@@ -339,7 +307,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             const int pressed = static_cast<QKeyEvent*>(event)->key();
             // Renaming a book in the list: Enter ends the renaming, it starts no search.
             if (ui->ListView1->viewport()->isAncestorOf(widget)) return QMainWindow::eventFilter(watched, event);
-            if (pressed == Qt::Key_F2 && watched == ui->ListView1 && renameCurrentBook()) return true;
+            if (pressed == Qt::Key_F2 && watched == ui->ListView1 && list_->renameCurrent()) return true;
             FormKeyDown(pressed);
         }
     } else if (watched == ui->ListView1 && event->type() == QEvent::Resize) {
@@ -348,28 +316,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         const int width = static_cast<QResizeEvent*>(event)->size().width();
         if (width != sharedWidth_) {
             sharedWidth_ = width;
-            shareColumnWidths();
+            list_->shareWidths();
         }
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-bool TForm1::renameCurrentBook() {
-    // Whichever column of the row is current, the key renames the book.
-    QTreeWidgetItem* item = ui->ListView1->currentItem();
-    if (!item) return false;
-    ui->ListView1->editItem(item, 0);
-    return true;
-}
-
-void TForm1::shareColumnWidths() {
-    // The list's own width: its viewport is laid out only after the list's resize.
-    const QTreeWidget* list = ui->ListView1;
-    const int client = list->contentsRect().width() -
-                       (list->verticalScrollBar()->isVisible() ? list->verticalScrollBar()->width() : 0);
-    const int free = client - list->columnWidth(5);
-    if (free <= 0) return;
-    const int share = free / 5;
-    ui->ListView1->setColumnWidth(0, share + free % 5);
-    for (int column = 1; column < 5; ++column) ui->ListView1->setColumnWidth(column, share);
 }

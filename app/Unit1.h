@@ -4,17 +4,18 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
-#include <array>
 #include <cstdint>
-#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/prompts.h"
+#include "app/results_model.h"
+#include "app/search_session.h"
 #include "app/settings_store.h"
-#include "app/search_feed.h"
+#include "worker/search_request.h"
+#include "worker/search_run.h"
 #include "worker/worker_thread.h"
 
 namespace Ui {
@@ -24,21 +25,13 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
+class ResultsList;
 class TAboutBox;
 class TProgressForm;
 
 // State of the program that outlives any one search.
-extern std::vector<veskaro::worker::TsearchResult> searchResults;
 extern TSettings settings;
 extern bool uninstalled;
-extern std::array<int, 6> sortDirection;
-extern int lastSortColumn;
-
-class QTreeWidgetItem;
-
-// Compares two rows of the result list by the text of one column, with that
-// column's sort sign: negative when Item1 goes first.
-int CompareByColumn(const QTreeWidgetItem* Item1, const QTreeWidgetItem* Item2, int column);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -49,9 +42,15 @@ public:
                     veskaro::worker::ApplicationFactory createApplication = {});
     ~TForm1() override;
 
-    // Fields of the window, read by the worker and the About window.
-    std::unique_ptr<veskaro::worker::TWorkerThread> worker;
-    TProgressForm* progress = nullptr;
+    // The search that runs or has ended and is not yet freed, with its worker and
+    // progress window; none while idle.
+    SearchSession* session() const { return session_.get(); }
+    veskaro::worker::TWorkerThread* worker() const { return session_ ? session_->worker() : nullptr; }
+    TProgressForm* progress() const { return session_ ? session_->progress() : nullptr; }
+    // The rows of the last search, with the list's sort state.
+    const ResultsModel& results() const { return results_; }
+
+    // Fields of the window, read by the search and the About window.
     std::vector<std::string> searchWords;
     std::vector<std::string> memoList;
     QString logFilename;
@@ -70,13 +69,10 @@ public:
     QAction* N4() const { return n4_; }
     QAction* N5() const { return n5_; }
 
-    // --- What a run shows, on this window's thread (handed over by SearchFeed).
-    unsigned currentRun() const { return run_; }
-    void showExamining(const veskaro::worker::Examining& what);
-    void showProgress(int percent);
+    // --- What a run shows, on this window's thread (told by its session).
     void clearLog();
-    void appendLog(const std::string& line);
-    // Records one result: an entry of searchResults and a row at the end of the list.
+    void appendLog(const QString& line);
+    // Records one result: a row of the model and of the list, at the end.
     void AddResultRow(const veskaro::worker::TsearchResult& result);
     void runFinished(const veskaro::worker::RunSummary& summary);
 
@@ -117,24 +113,20 @@ private:
     void FormKeyDown(int key);
     void takeCommandLineTargets(const QStringList& arguments);
     bool passesTargetRule(const QString& path) const;
-    void reapWorker();
-    void stopWorker();
-    void shareColumnWidths();
-    bool renameCurrentBook();
+    void reapSession();
     // The target box's text as typed: no-break spaces kept, line breaks as "\n".
     QString memoText() const;
     void restoreFocusAfterSearch();
 
     veskaro::worker::SearchRequest buildRequest() const;
-    void fitColumns();
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<Prompts> ownPrompts_;
     Prompts* prompts_;
     veskaro::worker::ApplicationFactory createApplication_;
-    // The sink of the running search; it outlives the worker that writes to it.
-    std::unique_ptr<SearchFeed> feed_;
-    unsigned run_ = 0;
+    ResultsModel results_;
+    ResultsList* list_ = nullptr;  // owned by the list control
+    std::unique_ptr<SearchSession> session_;
     TAboutBox* aboutBox_ = nullptr;
     QTimer* timer1_ = nullptr;
     QMenu* popupMenu1_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "app/Unit1.h"
+#include "app/results_list.h"
 #include "intake/accept_request.h"
 #include "rules/text_units.h"
 #include "ui_Unit1.h"
@@ -77,10 +78,10 @@ bool TForm1::ValidateRequest() {
 }
 
 void TForm1::btnSearchClick() {
-    // One search at a time: a finished one still held is reaped first; while one
+    // One search at a time: a finished one still held is freed first; while one
     // runs, a further command (Enter does not look at the panel) is ignored.
-    if (closing_ || (worker && worker->IsRunning())) return;
-    if (worker || progress) reapWorker();
+    if (closing_ || (session_ && !session_->ended())) return;
+    reapSession();
 
     // Disabling the panel takes the keyboard from the control inside it that has it.
     focusBeforeSearch_ = focusWidget();
@@ -90,23 +91,19 @@ void TForm1::btnSearchClick() {
         restoreFocusAfterSearch();
         return;
     }
-    ui->ListView1->clear();
+    list_->clear();
     ui->ListView1->setContextMenuPolicy(Qt::NoContextMenu);
     popupAttached_ = false;
 
-    progress = new TProgressForm(this);
+    session_ = std::make_unique<SearchSession>(this, progressCaption, buildRequest(), createApplication_);
+    TProgressForm* progress = session_->progress();
     progress->setOnCancelRequested([this](TProgressForm* sender) { CancelSearch(sender); });
     connect(progress, &TProgressForm::closed, this, &TForm1::ProgressClosed);
-    progress->setLabelText(progress->Label1(), QString());
-    progress->setLabelText(progress->lblDir(), QString());
-    progress->setLabelText(progress->lblBook(), QString());
-    progress->setLabelText(progress->lblSheet(), QString());
-    progress->setWindowTitle(progressCaption);
-    progress->Show();
-
-    feed_ = std::make_unique<SearchFeed>(*this, ++run_);
-    worker = std::make_unique<veskaro::worker::TWorkerThread>(true, buildRequest(), *feed_, createApplication_);
-    worker->Start();
+    connect(session_.get(), &SearchSession::begun, this, &TForm1::clearLog);
+    connect(session_.get(), &SearchSession::openErrorLine, this, &TForm1::appendLog);
+    connect(session_.get(), &SearchSession::resultFound, this, &TForm1::AddResultRow);
+    connect(session_.get(), &SearchSession::finished, this, &TForm1::runFinished);
+    session_->start();
 }
 
 veskaro::worker::SearchRequest TForm1::buildRequest() const {
@@ -129,5 +126,5 @@ void TForm1::restoreFocusAfterSearch() {
 }
 
 void TForm1::CancelSearch(TProgressForm*) {
-    if (worker) worker->Terminate();
+    if (session_) session_->cancel();
 }

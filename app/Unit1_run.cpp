@@ -2,71 +2,29 @@
 // the list it leaves behind, copied or exported.
 #include <QApplication>
 #include <QClipboard>
-#include <QHeaderView>
 
 #include "app/Unit1.h"
+#include "app/list_export.h"
+#include "app/results_list.h"
 #include "automation/excel/application.h"
 #include "ui_Unit1.h"
-#include "windows/ProgressUnit.h"
 
-void TForm1::showExamining(const veskaro::worker::Examining& what) {
-    if (!progress) return;
-    progress->setLabelText(progress->lblDir(), QString::fromStdString(what.folder));
-    progress->setLabelText(progress->lblBook(), QString::fromStdString(what.book));
-    progress->setLabelText(progress->lblSheet(), QString::fromStdString(what.sheet));
-}
+void TForm1::clearLog() { ui->memoLog->clear(); }
 
-void TForm1::showProgress(int percent) {
-    if (progress) progress->UpdateProgress(percent);
-}
+void TForm1::appendLog(const QString& line) { ui->memoLog->appendPlainText(line); }
 
-void TForm1::clearLog() {
-    ::searchResults.clear();
-    ui->memoLog->clear();
-}
-
-void TForm1::appendLog(const std::string& line) { ui->memoLog->appendPlainText(QString::fromStdString(line)); }
-
-void TForm1::AddResultRow(const veskaro::worker::TsearchResult& result) {
-    ::searchResults.push_back(result);
-    auto* item = new QTreeWidgetItem(ui->ListView1);
-    // The list's delegate keeps renaming to the book name.
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    const auto texts = veskaro::worker::RowTexts(result);
-    for (int column = 0; column < 6; ++column)
-        item->setText(column, QString::fromStdString(texts[static_cast<std::size_t>(column)]));
-    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-}
+void TForm1::AddResultRow(const veskaro::worker::TsearchResult& result) { list_->add(result); }
 
 void TForm1::runFinished(const veskaro::worker::RunSummary& summary) {
-    if (!summary.failure.empty()) appendLog("<Search Error> " + summary.failure);
-    if (ui->ListView1->topLevelItemCount() > 0) {
-        fitColumns();
+    if (!summary.failure.empty()) appendLog(QString::fromStdString("<Search Error> " + summary.failure));
+    if (list_->count() > 0) {
+        list_->fitColumns();
         ui->ListView1->viewport()->update();
         ui->ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
         popupAttached_ = true;
     }
     ui->pnlSearchContainer->setEnabled(true);
     restoreFocusAfterSearch();
-}
-
-void TForm1::fitColumns() {
-    for (int column = 0; column < ui->ListView1->columnCount(); ++column) ui->ListView1->resizeColumnToContents(column);
-}
-
-void TForm1::popMnu1_toclipbrdClick() {
-    QTreeWidget* list = ui->ListView1;
-    if (list->topLevelItemCount() == 0) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString text;
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* item = list->topLevelItem(row);
-        text += item->text(0);
-        for (int column = 1; column < list->columnCount(); ++column) text += QLatin1Char('\t') + item->text(column);
-        text += QStringLiteral("\r\n");
-    }
-    QApplication::clipboard()->setText(text);
-    QApplication::restoreOverrideCursor();
 }
 
 namespace {
@@ -82,10 +40,15 @@ public:
 
 }  // namespace
 
+void TForm1::popMnu1_toclipbrdClick() {
+    if (list_->count() == 0) return;
+    const WaitCursor hourglass;
+    QApplication::clipboard()->setText(list_->clipboardText());
+}
+
 void TForm1::popMnu1_toExcelClick() {
     using namespace veskaro::automation;
-    const QTreeWidget* list = ui->ListView1;
-    if (list->topLevelItemCount() == 0) return;
+    if (list_->count() == 0) return;
     const WaitCursor hourglass;
     std::unique_ptr<Application> app;
     try {
@@ -97,23 +60,7 @@ void TForm1::popMnu1_toExcelClick() {
     }
     app->setViewerSetting(settings.viewer.toStdString());
     try {
-        app->WorkBooks().Add().WorkSheets(1).Activate();
-        Worksheet& sheet = app->ActiveSheet();
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = list->topLevelItem(i);
-            for (int j = 0; j < list->columnCount(); ++j) {
-                const int r = i + 1, c = j + 1;
-                Range cell = sheet.Range(sheet.Cells(r, c).Address());
-                sheet.setCells(r, c, item->text(j).toStdString());
-                // The size and the time stamp keep the sheet's own format.
-                if (c != 3 && c != 4) cell.setNumberFormatLocal("@");
-            }
-        }
-        app->Cells().Select();
-        app->Selection().Font().setSize(9);
-        app->Selection().Columns().AutoFit();
-        sheet.Range(sheet.Cells(1, 1).Address()).Select();
-        app->setVisible(true);
+        ExportRows(*app, list_->shownRows());
     } catch (const EViewerStartError&) {
         // Nothing could show the workbook: to the user the spreadsheet program did
         // not start.

@@ -3,33 +3,10 @@
 #include <QMetaObject>
 #include <QTimer>
 
-#include "app/Unit1.h"
-
 using veskaro::worker::Examining;
 using veskaro::worker::RunSummary;
 using veskaro::worker::TsearchResult;
 using veskaro::worker::Unsearched;
-
-SearchFeed::SearchFeed(TForm1& form, unsigned run) : channel_(std::make_shared<Channel>()) {
-    channel_->form = &form;
-    channel_->run = run;
-}
-
-void SearchFeed::push(std::function<void(TForm1&)> op) {
-    bool post = false;
-    {
-        std::lock_guard lock(channel_->mutex);
-        if (op) channel_->ops.push_back(std::move(op));
-        post = !channel_->handOverPosted;
-        channel_->handOverPosted = true;
-    }
-    if (!post) return;
-    // The channel, not the feed, travels with the event: the feed may be gone when
-    // it is served. With the window gone, Qt drops the event.
-    TForm1* form = channel_->form.data();
-    if (!form) return;
-    QMetaObject::invokeMethod(form, [channel = channel_] { handOver(channel); }, Qt::QueuedConnection);
-}
 
 namespace {
 
@@ -37,61 +14,71 @@ constexpr auto kShowEvery = std::chrono::milliseconds(40);
 
 }  // namespace
 
-void SearchFeed::handOver(const std::shared_ptr<Channel>& channel) {
-    TForm1* form = channel->form.data();
-    if (!form) return;
-    const auto since = std::chrono::steady_clock::now() - channel->lastShown;
+SearchFeed::SearchFeed(QObject* parent) : QObject(parent) {}
+
+void SearchFeed::push(News news) {
+    bool post = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (news) news_.push_back(std::move(news));
+        post = !handOverPosted_;
+        handOverPosted_ = true;
+    }
+    // Posted to this object: freeing the feed drops a hand-over still on its way.
+    if (post) QMetaObject::invokeMethod(this, [this] { handOver(); }, Qt::QueuedConnection);
+}
+
+void SearchFeed::handOver() {
+    const auto since = std::chrono::steady_clock::now() - lastShown_;
     if (since >= kShowEvery) {
-        show(channel);
+        show();
         return;
     }
     // Too soon after the last showing: the hand-over stays posted, so the run sends
     // no more, and what comes meanwhile is shown together.
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kShowEvery - since);
-    QTimer::singleShot(wait, form, [channel] { show(channel); });
+    QTimer::singleShot(wait, this, [this] { show(); });
 }
 
-void SearchFeed::show(const std::shared_ptr<Channel>& channel) {
-    channel->lastShown = std::chrono::steady_clock::now();
-    std::vector<std::function<void(TForm1&)>> ops;
+void SearchFeed::show() {
+    lastShown_ = std::chrono::steady_clock::now();
+    std::vector<News> news;
     std::optional<Examining> examining;
     {
-        std::lock_guard lock(channel->mutex);
-        ops.swap(channel->ops);
-        examining.swap(channel->examining);
-        channel->handOverPosted = false;
+        std::lock_guard lock(mutex_);
+        news.swap(news_);
+        examining.swap(examining_);
+        handOverPosted_ = false;
     }
-    TForm1* form = channel->form.data();
-    if (!form || form->currentRun() != channel->run) return;
-    if (examining) form->showExamining(*examining);
-    for (auto& op : ops) op(*form);
+    if (examining) emit examiningShown(*examining);
+    for (auto& told : news) told(*this);
 }
 
 void SearchFeed::begin() {
-    push([](TForm1& form) { form.clearLog(); });
+    push([](SearchFeed& feed) { emit feed.begun(); });
 }
 
 void SearchFeed::examining(const Examining& what) {
     {
-        std::lock_guard lock(channel_->mutex);
-        channel_->examining = what;
+        std::lock_guard lock(mutex_);
+        examining_ = what;
     }
     push({});
 }
 
 void SearchFeed::progress(int percent) {
-    push([percent](TForm1& form) { form.showProgress(percent); });
+    push([percent](SearchFeed& feed) { emit feed.progressShown(percent); });
 }
 
 void SearchFeed::openError(const Unsearched& what) {
-    push([line = what.memoLine()](TForm1& form) { form.appendLog(line); });
+    push([line = QString::fromStdString(what.memoLine())](SearchFeed& feed) { emit feed.openErrorLine(line); });
 }
 
 bool SearchFeed::result(const TsearchResult& result) {
-    push([result](TForm1& form) { form.AddResultRow(result); });
+    push([result](SearchFeed& feed) { emit feed.resultFound(result); });
     return true;
 }
 
 void SearchFeed::finished(const RunSummary& summary) {
-    push([summary](TForm1& form) { form.runFinished(summary); });
+    push([summary](SearchFeed& feed) { emit feed.runFinished(summary); });
 }

@@ -1,15 +1,15 @@
 #pragma once
-// What a search run tells the main window, carried to the window's thread without
-// making the run wait: results and lines are queued in order and handed over in
-// batches, what is examined only as the latest value. A feed belongs to one run;
-// what arrives after the window has moved on to another run is ignored. The window
-// shows what came at most some twenty-five times a second: a person cannot read
-// faster, and repainting for every workbook of a large folder would cost the search
-// a good part of a core.
-#include <QPointer>
+// What a search run tells the window, carried to the window's thread without making
+// the run wait: news is queued in order and handed over in batches, what is examined
+// only as its latest value, and told there as signals. A feed belongs to one run;
+// news still on its way when the feed is freed is dropped with it. The news is shown
+// at most some twenty-five times a second: a person cannot read faster, and
+// repainting for every workbook of a large folder would cost the search a good part
+// of a core.
+#include <QObject>
+#include <QString>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,11 +17,11 @@
 
 #include "worker/search_sink.h"
 
-class TForm1;
-
-class SearchFeed : public veskaro::worker::SearchSink {
+// Made and freed on the window's thread; the sink's calls come from the run's threads.
+class SearchFeed : public QObject, public veskaro::worker::SearchSink {
+    Q_OBJECT
 public:
-    SearchFeed(TForm1& form, unsigned run);
+    explicit SearchFeed(QObject* parent = nullptr);
 
     void begin() override;
     void examining(const veskaro::worker::Examining& what) override;
@@ -30,22 +30,28 @@ public:
     bool result(const veskaro::worker::TsearchResult& result) override;
     void finished(const veskaro::worker::RunSummary& summary) override;
 
-private:
-    struct Channel {
-        QPointer<TForm1> form;
-        unsigned run = 0;
-        std::mutex mutex;
-        std::vector<std::function<void(TForm1&)>> ops;
-        std::optional<veskaro::worker::Examining> examining;  // the latest, not yet shown
-        bool handOverPosted = false;
-        // Window's thread only: when it last showed what had come.
-        std::chrono::steady_clock::time_point lastShown;
-    };
-    // Queues `op` (none: only labels changed) and posts one hand-over unless one
-    // is already on its way.
-    void push(std::function<void(TForm1&)> op);
-    static void handOver(const std::shared_ptr<Channel>& channel);
-    static void show(const std::shared_ptr<Channel>& channel);
+signals:
+    // All emitted on the window's thread, in the order the run told them; what is
+    // examined before the rest of its batch.
+    void begun();
+    void examiningShown(const veskaro::worker::Examining& what);
+    void progressShown(int percent);
+    void openErrorLine(const QString& line);
+    void resultFound(const veskaro::worker::TsearchResult& result);
+    void runFinished(const veskaro::worker::RunSummary& summary);
 
-    std::shared_ptr<Channel> channel_;
+private:
+    using News = std::function<void(SearchFeed&)>;
+    // Queues `news` (none: only labels changed) and posts one hand-over unless one
+    // is already on its way.
+    void push(News news);
+    void handOver();
+    void show();
+
+    std::mutex mutex_;
+    std::vector<News> news_;
+    std::optional<veskaro::worker::Examining> examining_;  // the latest, not yet shown
+    bool handOverPosted_ = false;
+    // Window's thread only: when it last showed what had come.
+    std::chrono::steady_clock::time_point lastShown_;
 };

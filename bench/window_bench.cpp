@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!form.worker || form.worker->IsRunning() || !ui.pnlSearchContainer->isEnabled()) return;
+        if (!form.worker() || form.worker()->IsRunning() || !ui.pnlSearchContainer->isEnabled()) return;
         const qint64 ms = clock.elapsed();
         QTreeWidget* list = ui.ListView1;
         for (int row = 0; row < list->topLevelItemCount(); ++row)

@@ -44,7 +44,7 @@ inline Ui::TForm1& ui(const TForm1& form) { return *form.form(); }
 // True once no search runs (none started, or the last one has ended and the window
 // has shown all it told: the search panel is enabled again as the run's last step).
 inline bool idle(const TForm1& form) {
-    return (!form.worker || !form.worker->IsRunning()) && ui(form).pnlSearchContainer->isEnabled();
+    return (!form.worker() || !form.worker()->IsRunning()) && ui(form).pnlSearchContainer->isEnabled();
 }
 // Sets the target memo and the keyword and gives the search command.
 void search(TForm1& form, const QString& targets, const QString& keywords);

@@ -71,10 +71,10 @@ private slots:
             shown = &about;
         } else if (window != QStringLiteral("main")) {
             search(form, folder_->path(), QStringLiteral("total"));
-            QVERIFY(form.progress);
-            QCOMPARE(form.progress->parentWidget(), &form);
-            if (window == QStringLiteral("cancelling")) form.progress->CancelButton()->click();
-            shown = form.progress;
+            QVERIFY(form.progress());
+            QCOMPARE(form.progress()->parentWidget(), &form);
+            if (window == QStringLiteral("cancelling")) form.progress()->CancelButton()->click();
+            shown = form.progress();
         }
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QCOMPARE(shown->windowHandle()->title(), title);

@@ -21,7 +21,14 @@ namespace {
 
 veskaro::worker::TsearchResult result(const char* book, const char* sheet, int size, const char* folder,
                                       const char* words) {
-    return {book, sheet, size, "2024/01/02 03:04:05", folder, words};
+    veskaro::worker::TsearchResult r;
+    r.book = book;
+    r.sheet = sheet;
+    r.size = size;
+    r.update = "2024/01/02 03:04:05";
+    r.path = folder;
+    r.hitwords = words;
+    return r;
 }
 
 // An engine whose viewer fails with an error of its own, not for want of a viewer.

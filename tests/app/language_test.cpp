@@ -152,8 +152,8 @@ private slots:
         TForm1 form({}, &prompts);
         ui(form).chkEnglish->trigger();
         search(form, dir_->path(), QStringLiteral("total"));
-        QVERIFY(form.progress);
-        QCOMPARE(form.progress->windowTitle(), QStringLiteral("Processing..."));
+        QVERIFY(form.progress());
+        QCOMPARE(form.progress()->windowTitle(), QStringLiteral("Processing..."));
         QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
     }
 };

@@ -71,8 +71,8 @@ private slots:
         checkOnly(form, options);
         search(form, memo, keyword);
         QCOMPARE(prompts.calls, boxes);
-        QVERIFY(!form.worker);
-        QVERIFY(!form.progress);
+        QVERIFY(!form.worker());
+        QVERIFY(!form.progress());
         QVERIFY(ui(form).pnlSearchContainer->isEnabled());
     }
 
@@ -107,7 +107,7 @@ private slots:
         FakePrompts prompts;
         TForm1 form({}, &prompts);
         search(form, emptyFolder_->path(), keyword);
-        QVERIFY(form.worker);
+        QVERIFY(form.worker());
         QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
         QCOMPARE(::words(form), words);
         QCOMPARE(prompts.calls, QStringList{});
@@ -160,8 +160,8 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), widget);
 
         QTest::keyClick(widget, Qt::Key(key));
-        QCOMPARE(bool(form.worker), starts);
-        QCOMPARE(bool(form.progress), starts);
+        QCOMPARE(bool(form.worker()), starts);
+        QCOMPARE(bool(form.progress()), starts);
         // A control that leaves Return unhandled passes it on to the window; the
         // window must not take it a second time there.
         QCOMPARE(prompts.calls, boxes);
@@ -203,7 +203,7 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), widget);
 
         QTest::keyClick(widget, Qt::Key(key));
-        QCOMPARE(bool(form.worker), !options.isEmpty());
+        QCOMPARE(bool(form.worker()), !options.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
         QCOMPARE(form.focusWidget(), widget);
         form.Timer1Timer();  // the progress window goes

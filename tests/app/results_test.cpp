@@ -8,7 +8,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/qt_test_main.h"
-#include "rules/collation.h"
+#include "app/collation.h"
 
 using namespace apptest;
 using veskaro::worker::TsearchResult;
@@ -43,7 +43,7 @@ QString order(const TForm1& form, int c) {
     const QStringList texts = column(form, c);
     bool ascending = true, descending = true;
     for (int i = 1; i < texts.size(); ++i) {
-        const int cmp = veskaro::rules::DefaultCollator().compare(texts[i - 1].toStdString(), texts[i].toStdString());
+        const int cmp = veskaro::app::DefaultCollator().compare(texts[i - 1].toStdString(), texts[i].toStdString());
         if (cmp > 0) ascending = false;
         if (cmp < 0) descending = false;
     }
@@ -87,7 +87,7 @@ private slots:
         fill(form);
         for (int i = 0; i < clicks.size(); ++i) {
             click(form, clicks[i]);
-            QCOMPARE(lastSortColumn, clicks[i]);
+            QCOMPARE(form.results().lastSortColumn(), clicks[i]);
             QCOMPARE(order(form, clicks[i]), orders[i]);
         }
     }
@@ -112,8 +112,8 @@ private slots:
         form.ListView1ColumnClick(3);
         form.AddResultRow(row("only.xlsx", "S", 1, "2026/01/01 00:00:00"));
         form.ListView1ColumnClick(3);
-        QCOMPARE(lastSortColumn, 0);
-        QCOMPARE(sortDirection, (std::array<int, 6>{1, 1, 1, 1, 1, 1}));
+        QCOMPARE(form.results().lastSortColumn(), 0);
+        QCOMPARE(form.results().sortDirection(), (std::array<int, 6>{1, 1, 1, 1, 1, 1}));
         fill(form);
         form.ListView1ColumnClick(0);  // still the first click of a fresh window
         QCOMPARE(order(form, 0), QStringLiteral("desc"));

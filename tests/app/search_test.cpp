@@ -92,7 +92,7 @@ private slots:
         TForm1 form({}, &prompts);
         form.Timer1()->stop();  // keep the progress window to look at
         search(form, root_, QStringLiteral("total"));
-        QVERIFY(form.worker);
+        QVERIFY(form.worker());
         QVERIFY(!ui(form).pnlSearchContainer->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
 
@@ -109,15 +109,15 @@ private slots:
         }
         QCOMPARE(list->headerItem()->textAlignment(2), int(Qt::AlignRight | Qt::AlignVCenter));
         QCOMPARE(ui(form).memoLog->toPlainText(), "<Open Error> " + file("b-broken.xlsx"));
-        QCOMPARE(int(searchResults.size()), 2);
+        QCOMPARE(int(form.results().size()), 2);
 
         QVERIFY(form.popupAttached());
         QCOMPARE(list->contextMenuPolicy(), Qt::CustomContextMenu);
         QVERIFY(ui(form).pnlSearchContainer->isEnabled());
-        QVERIFY(form.progress);
-        QCOMPARE(form.progress->Label1()->text(), QStringLiteral("100％"));
-        QCOMPARE(form.progress->ProgressBar1()->value(), 100);
-        QCOMPARE(form.progress->windowTitle(), QStringLiteral("処理中"));
+        QVERIFY(form.progress());
+        QCOMPARE(form.progress()->Label1()->text(), QStringLiteral("100％"));
+        QCOMPARE(form.progress()->ProgressBar1()->value(), 100);
+        QCOMPARE(form.progress()->windowTitle(), QStringLiteral("処理中"));
         QCOMPARE(prompts.calls, QStringList{});
     }
 
@@ -180,7 +180,7 @@ private slots:
         search(form, root_, QStringLiteral("total"));
         QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
         form.Timer1Timer();
-        QVERIFY(!form.worker);
+        QVERIFY(!form.worker());
         form.activateWindow();
         QTreeWidget* list = ui(form).ListView1;
         QTreeWidgetItem* item = list->topLevelItem(0);
@@ -201,8 +201,8 @@ private slots:
         name->selectAll();
         QTest::keyClicks(name, QStringLiteral("renamed.xlsx"));
         QTest::keyClick(name, Qt::Key_Return);
-        QVERIFY(!form.worker);
-        QVERIFY(!form.progress);
+        QVERIFY(!form.worker());
+        QVERIFY(!form.progress());
         QTRY_COMPARE(item->text(0), QStringLiteral("renamed.xlsx"));  // the editor hands it over queued
         QCOMPARE(rows(form), 1);
         QVERIFY(!editor());
@@ -220,15 +220,21 @@ private slots:
         QVERIFY(writeMixedFolder());
         FakePrompts prompts;
         TForm1 form({}, &prompts);
+        form.Timer1()->stop();  // the finished search stays held
         search(form, root_, QStringLiteral("total"));
         QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
         QCOMPARE(rows(form), 2);
         QVERIFY(form.popupAttached());
 
         // The finished search is still held (the timer has not ticked): the new
-        // command frees it first.
+        // command frees it first, and the new one has a session of its own.
+        const QPointer<SearchSession> first = form.session();
+        const QPointer<TProgressForm> firstProgress = form.progress();
+        QVERIFY(first);
         search(form, root_, QStringLiteral("absent"));
-        QVERIFY(form.worker);
+        QVERIFY(first.isNull());
+        QVERIFY(firstProgress.isNull());
+        QVERIFY(form.worker());
         QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
         QCOMPARE(rows(form), 0);
         QVERIFY(!form.popupAttached());
@@ -244,9 +250,9 @@ private slots:
         QString captionAfterCancel;
         bool buttonEnabledAfterCancel = true;
         onFirstRow(form, [&] {
-            form.progress->CancelButton()->click();
-            captionAfterCancel = form.progress->windowTitle();
-            buttonEnabledAfterCancel = form.progress->CancelButton()->isEnabled();
+            form.progress()->CancelButton()->click();
+            captionAfterCancel = form.progress()->windowTitle();
+            buttonEnabledAfterCancel = form.progress()->CancelButton()->isEnabled();
         });
         search(form, root_, QStringLiteral("total"));
         QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
@@ -255,9 +261,9 @@ private slots:
         QVERIFY(!buttonEnabledAfterCancel);
         QVERIFY2(rows(form) >= 1 && rows(form) < kManyBooks, qPrintable(QString::number(rows(form))));
         QCOMPARE(rowTexts(form, 0).first(), QStringLiteral("book-000.xlsx"));
-        QVERIFY(form.progress->ProgressBar1()->value() < 100);
-        QVERIFY(form.progress->windowTitle() == QStringLiteral("キャンセル中..."));
-        QVERIFY(!form.progress->CancelButton()->isEnabled());
+        QVERIFY(form.progress()->ProgressBar1()->value() < 100);
+        QVERIFY(form.progress()->windowTitle() == QStringLiteral("キャンセル中..."));
+        QVERIFY(!form.progress()->CancelButton()->isEnabled());
         QVERIFY(ui(form).pnlSearchContainer->isEnabled());
         QVERIFY(form.popupAttached());
     }
@@ -267,11 +273,15 @@ private slots:
         FakePrompts prompts;
         TForm1 form({}, &prompts);
         search(form, root_, QStringLiteral("total"));
-        const QPointer<TProgressForm> progress = form.progress;
+        const QPointer<SearchSession> session = form.session();
+        const QPointer<TProgressForm> progress = form.progress();
+        QVERIFY(session);
         QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
         QElapsedTimer sinceEnd;
         sinceEnd.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!form.worker && !form.progress, 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.session(), 1500);
+        QVERIFY(session.isNull());
+        QVERIFY(!form.worker() && !form.progress());
         QVERIFY(progress.isNull());
         QCOMPARE(rows(form), 1);
         qDebug("freed %lld ms after the search ended", sinceEnd.elapsed());
@@ -283,16 +293,16 @@ private slots:
         TForm1 form({}, &prompts);
         form.Timer1()->stop();
         search(form, root_, QStringLiteral("total"));
-        QVERIFY(form.worker && form.worker->IsRunning());
+        QVERIFY(form.worker() && form.worker()->IsRunning());
         form.Timer1Timer();
-        QVERIFY(form.worker);
-        QVERIFY(form.progress);
+        QVERIFY(form.worker());
+        QVERIFY(form.progress());
         QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
-        QVERIFY(form.worker && form.progress);
-        const QPointer<TProgressForm> progress = form.progress;
+        QVERIFY(form.worker() && form.progress());
+        const QPointer<TProgressForm> progress = form.progress();
         form.Timer1Timer();
-        QVERIFY(!form.worker);
-        QVERIFY(!form.progress);
+        QVERIFY(!form.worker());
+        QVERIFY(!form.progress());
         QVERIFY(progress.isNull());
     }
 
@@ -306,13 +316,13 @@ private slots:
         // Closed from the event loop just after the first row, not from inside the
         // worker's call.
         onFirstRow(form, [&] {
-            progress = form.progress;
+            progress = form.progress();
             QTimer::singleShot(0, &form, [&] { closed = form.close(); });
         });
         search(form, root_, QStringLiteral("total"));
         QTRY_VERIFY_WITH_TIMEOUT(closed, kSearchTimeoutMs);
-        QVERIFY(!form.worker);
-        QVERIFY(!form.progress);
+        QVERIFY(!form.worker());
+        QVERIFY(!form.progress());
         QVERIFY(progress.isNull());
         QVERIFY(!form.isVisible());
         QVERIFY2(rows(form) >= 1 && rows(form) < kManyBooks, qPrintable(QString::number(rows(form))));

@@ -62,7 +62,7 @@ private slots:
         prompts.calls.clear();
         ui(form).memoLog->setPlainText(QStringLiteral("from before"));
         search(form, dir.path(), QStringLiteral("total"));
-        QVERIFY(form.worker);
+        QVERIFY(form.worker());
         QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
         QCOMPARE(ui(form).ListView1->topLevelItemCount(), 0);
         QCOMPARE(ui(form).memoLog->toPlainText(), QString());

@@ -54,13 +54,13 @@ int main(int argc, char** argv) {
     bool progressTaken = args.size() == 3;
     if (!progressTaken) {
         QObject::connect(apptest::ui(form).ListView1->model(), &QAbstractItemModel::rowsInserted, &form, [&] {
-            if (progressTaken || !form.progress || form.progress->lblBook()->text() != args[4]) return;
-            if (form.progress->Label1()->text().isEmpty()) return;
-            progressTaken = form.progress->grab().save(args[3]);
+            if (progressTaken || !form.progress() || form.progress()->lblBook()->text() != args[4]) return;
+            if (form.progress()->Label1()->text().isEmpty()) return;
+            progressTaken = form.progress()->grab().save(args[3]);
         });
     }
     apptest::search(form, args[0], args[1]);
-    if (!form.worker) return fail(qPrintable(QStringLiteral("the search did not start: ") + prompts.calls.join("; ")));
+    if (!form.worker()) return fail(qPrintable(QStringLiteral("the search did not start: ") + prompts.calls.join("; ")));
     if (!waitFor([&] { return apptest::idle(form); })) return fail("the search did not end");
     form.Timer1Timer();  // the progress window goes, as it would a moment later
     QTest::qWait(300);

@@ -1,9 +1,9 @@
 // The list's sort order: the locale's text order with letter case ignored.
 #include <gtest/gtest.h>
 
-#include "rules/collation.h"
+#include "app/collation.h"
 
-namespace veskaro::rules {
+namespace veskaro::app {
 namespace {
 
 struct OrderCase {
@@ -40,4 +40,4 @@ TEST(TextCollator, PosixLocaleUsesTheRootRules) {
 }
 
 }  // namespace
-}  // namespace veskaro::rules
+}  // namespace veskaro::app

@@ -1,9 +1,9 @@
-#include "rules/collation.h"
+#include "app/collation.h"
 
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
-namespace veskaro::rules {
+namespace veskaro::app {
 
 namespace {
 
@@ -47,4 +47,4 @@ const TextCollator& DefaultCollator() {
     return collator;
 }
 
-}  // namespace veskaro::rules
+}  // namespace veskaro::app

@@ -8,7 +8,7 @@
 
 struct UCollator;
 
-namespace veskaro::rules {
+namespace veskaro::app {
 
 class TextCollator {
 public:
@@ -31,4 +31,4 @@ private:
 // The collator of the process's default locale, made once.
 const TextCollator& DefaultCollator();
 
-}  // namespace veskaro::rules
+}  // namespace veskaro::app

@@ -1,0 +1,124 @@
+#include "app/results_list.h"
+
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <algorithm>
+
+namespace {
+
+// The item's row in the model, beside its texts.
+constexpr int kRowRole = Qt::UserRole;
+
+// Only the book name may be renamed in place: the other columns say where the hit
+// is and why.
+class BookNameOnlyDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return index.column() == 0 ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+    }
+};
+
+}  // namespace
+
+ResultsList::ResultsList(QTreeWidget& view, ResultsModel& model) : QObject(&view), view_(view), model_(model) {
+    view_.setItemDelegate(new BookNameOnlyDelegate(&view_));
+    connect(&view_, &QTreeWidget::itemChanged, this, &ResultsList::edited);
+}
+
+void ResultsList::add(const veskaro::worker::TsearchResult& result) {
+    const ResultsModel::RowId row = model_.add(result);
+    auto* item = new QTreeWidgetItem;
+    // The delegate keeps renaming to the book name.
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    const auto& texts = model_.texts(row);
+    for (int column = 0; column < ResultsModel::kColumns; ++column)
+        item->setText(column, QString::fromStdString(texts[static_cast<std::size_t>(column)]));
+    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    item->setData(0, kRowRole, QVariant::fromValue<qulonglong>(row));
+    // Filled before it joins the list, so only a renaming reports a change.
+    view_.addTopLevelItem(item);
+}
+
+void ResultsList::clear() {
+    view_.clear();
+    model_.clear();
+}
+
+int ResultsList::count() const { return view_.topLevelItemCount(); }
+
+bool ResultsList::sortBy(int column) {
+    if (count() < 2 || column < 0 || column >= ResultsModel::kColumns) return false;
+    model_.columnClicked(column);
+    QTreeWidgetItem* current = view_.currentItem();
+    std::vector<QTreeWidgetItem*> items;
+    items.reserve(static_cast<std::size_t>(count()));
+    while (count() > 0) items.push_back(view_.takeTopLevelItem(0));
+    std::stable_sort(items.begin(), items.end(), [this, column](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        return model_.CompareByColumn(*rowOf(a), *rowOf(b), column) < 0;
+    });
+    for (QTreeWidgetItem* item : items) view_.addTopLevelItem(item);
+    if (current) view_.setCurrentItem(current);
+    view_.viewport()->update();
+    return true;
+}
+
+std::optional<ResultsModel::RowId> ResultsList::selectedRow() const {
+    const QTreeWidgetItem* item = view_.currentItem();
+    if (!item || !item->isSelected()) return std::nullopt;
+    return rowOf(item);
+}
+
+bool ResultsList::renameCurrent() {
+    QTreeWidgetItem* item = view_.currentItem();
+    if (!item) return false;
+    view_.editItem(item, 0);
+    return true;
+}
+
+std::vector<QStringList> ResultsList::shownRows() const {
+    std::vector<QStringList> rows;
+    rows.reserve(static_cast<std::size_t>(count()));
+    for (int row = 0; row < count(); ++row) {
+        const QTreeWidgetItem* item = view_.topLevelItem(row);
+        QStringList texts;
+        for (int column = 0; column < view_.columnCount(); ++column) texts << item->text(column);
+        rows.push_back(texts);
+    }
+    return rows;
+}
+
+QString ResultsList::clipboardText() const {
+    QString text;
+    for (const QStringList& row : shownRows()) text += row.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    return text;
+}
+
+void ResultsList::fitColumns() {
+    for (int column = 0; column < view_.columnCount(); ++column) view_.resizeColumnToContents(column);
+}
+
+void ResultsList::shareWidths() {
+    // The list's own width: its viewport is laid out only after the list's resize.
+    const int client = view_.contentsRect().width() -
+                       (view_.verticalScrollBar()->isVisible() ? view_.verticalScrollBar()->width() : 0);
+    const int free = client - view_.columnWidth(5);
+    if (free <= 0) return;
+    const int share = free / 5;
+    view_.setColumnWidth(0, share + free % 5);
+    for (int column = 1; column < 5; ++column) view_.setColumnWidth(column, share);
+}
+
+void ResultsList::edited(QTreeWidgetItem* item, int column) {
+    if (column != 0) return;
+    if (const auto row = rowOf(item)) model_.rename(*row, item->text(0).toStdString());
+}
+
+std::optional<ResultsModel::RowId> ResultsList::rowOf(const QTreeWidgetItem* item) const {
+    const QVariant row = item->data(0, kRowRole);
+    if (!row.isValid()) return std::nullopt;
+    const auto id = static_cast<ResultsModel::RowId>(row.toULongLong());
+    if (id >= model_.size()) return std::nullopt;
+    return id;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// One search from the window: the worker thread, the feed that carries its news to
+// the window's thread, and the progress window that goes with it. The window makes
+// a session for every accepted search and frees it once the run has ended and told
+// all it had; freeing it earlier stops the run and waits for it.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+#include "worker/search_request.h"
+#include "worker/search_run.h"
+#include "worker/search_sink.h"
+
+class QWidget;
+class SearchFeed;
+class TProgressForm;
+namespace veskaro::worker {
+class TWorkerThread;
+}
+
+class SearchSession : public QObject {
+    Q_OBJECT
+public:
+    // The progress window is made now, hidden, its labels empty, captioned `caption`
+    // and kept above `owner`; the run waits for start().
+    SearchSession(QWidget* owner, const QString& caption, veskaro::worker::SearchRequest request,
+                  const veskaro::worker::ApplicationFactory& createApplication);
+    // Stops a run still going and waits for its thread; closes the progress window.
+    ~SearchSession() override;
+    SearchSession(const SearchSession&) = delete;
+    SearchSession& operator=(const SearchSession&) = delete;
+
+    // Shows the progress window and starts the run.
+    void start();
+    // Asks the run to stop at its next step; it then ends like a completed one.
+    void cancel();
+    // The run's thread is done and the window has been told everything, its end
+    // included: the session may be freed.
+    bool ended() const;
+
+    veskaro::worker::TWorkerThread* worker() const { return worker_.get(); }
+    TProgressForm* progress() const;
+
+signals:
+    // On the window's thread, in the order the run told them.
+    void begun();
+    void openErrorLine(const QString& line);
+    void resultFound(const veskaro::worker::TsearchResult& result);
+    void finished(const veskaro::worker::RunSummary& summary);
+
+private:
+    void showExamining(const veskaro::worker::Examining& what);
+
+    QPointer<TProgressForm> progress_;
+    // Declared before the worker, which writes to it: it goes after the thread.
+    std::unique_ptr<SearchFeed> feed_;
+    std::unique_ptr<veskaro::worker::TWorkerThread> worker_;
+    bool told_ = false;  // the run's end has reached the window
+};
