@@ -12,7 +12,7 @@
 #include "rules/language_table.h"
 #include "rules/request_check.h"
 #include "rules/split_words.h"
-#include "rules/text_units.h"
+#include "text/text_units.h"
 #include "version/version_line.h"
 #include "worker/file_system.h"
 #include "worker/worker_thread.h"
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     }
     worker::SearchRequest request;
     request.memoList = std::move(targets);
-    rules::SplitWords(' ', rules::Trim(options->keywordText), &request.searchWords);
+    rules::SplitWords(' ', text::Trim(options->keywordText), &request.searchWords);
     request.keywordBoxText = options->keywordText;
     request.chkText = options->text;
     request.chkSheetname = options->sheetNames;

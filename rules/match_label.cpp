@@ -1,6 +1,6 @@
 #include "rules/match_label.h"
 
-#include "rules/text_units.h"
+#include "text/text_units.h"
 
 namespace veskaro::rules {
 
@@ -9,7 +9,7 @@ std::string MatchLabel(std::string_view subject, std::string_view labelTemplate,
     const std::string lowered = folder.lower(subject);
     for (const std::string& keyword : keywords) {
         if (CaseFolder::containsLowered(lowered, folder.lower(keyword)))
-            return Replace(labelTemplate, kKeywordPlaceholder, keyword);
+            return text::Replace(labelTemplate, kKeywordPlaceholder, keyword);
     }
     return {};
 }
