@@ -18,17 +18,6 @@ declare -A rank=(
     [automation/probe]=6 [automation/excel]=6
 )
 
-# The layer a path belongs to: automation/<folder> inside the engine, else its top folder.
-layer_of() {
-    local path="$1" top="${1%%/*}"
-    if [[ "$top" == automation && "$path" == automation/*/* ]]; then
-        local rest="${path#automation/}"
-        echo "automation/${rest%%/*}"
-    else
-        echo "$top"
-    fi
-}
-
 violations=0
 cd "$root"
 folders=()
@@ -36,27 +25,32 @@ for top in text rules automation worker version cli windows app; do
     if [[ -d "$top" ]]; then folders+=("$top"); fi
 done
 (( ${#folders[@]} > 0 )) || { echo "check-layers: no layer folders under $root" >&2; exit 1; }
-while IFS= read -r -d '' file; do
-    from="$(layer_of "$file")"
-    [[ -n "${rank[$from]:-}" ]] || continue
-    while IFS=: read -r line header; do
-        to="$(layer_of "$header")"
-        [[ "$to" != "$from" && -n "${rank[$to]:-}" ]] || continue
-        # The engine as a whole is one layer to the others; inside it the folders count.
-        if [[ "$from" != automation* || "$to" != automation* ]]; then
-            top_from="${from%%/*}" top_to="${to%%/*}"
-            [[ "$top_from" != "$top_to" ]] || continue
-            (( rank[$top_to] < rank[$top_from] )) && continue
-        elif (( rank[$to] < rank[$from] )); then
-            continue
-        fi
-        echo "$file:$line: $from includes $to ($header)"
-        violations=$((violations + 1))
-    done < <(grep -n -oE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$file" |
-             sed -E 's/^([0-9]+):.*"([^"]+)"/\1:\2/')
-done < <(find "${folders[@]}" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \) -print0)
+ranks="$(for layer in "${!rank[@]}"; do echo "$layer=${rank[$layer]}"; done)"
+# awk reads every source file and judges each quoted include by the two layers.
+report="$(find "${folders[@]}" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \) -print0 |
+    xargs -0 -r awk -v ranks="$ranks" '
+        function layer(path,   parts, n) {
+            n = split(path, parts, "/")
+            if (parts[1] == "automation" && n >= 3) return "automation/" parts[2]
+            return parts[1]
+        }
+        function top(l) { sub(/\/.*/, "", l); return l }
+        BEGIN {
+            n = split(ranks, lines, "\n")
+            for (i = 1; i <= n; i++) { split(lines[i], kv, "="); rank[kv[1]] = kv[2] + 0 }
+        }
+        /^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"/ {
+            file = FILENAME; line = FNR
+            header = $0; sub(/^[^"]*"/, "", header); sub(/".*$/, "", header)
+            from = layer(file); to = layer(header)
+            if (!(from in rank) || !(to in rank) || from == to) next
+            if (top(from) != top(to)) { from = top(from); to = top(to); if (from == to) next }
+            if (rank[to] < rank[from]) next
+            printf "%s:%s: %s includes %s (%s)\n", file, line, from, to, header
+        }')"
 
-if (( violations > 0 )); then
-    echo "check-layers: $violations include(s) against the layers' order" >&2
+if [[ -n "$report" ]]; then
+    echo "$report"
+    echo "check-layers: $(wc -l <<< "$report") include(s) against the layers' order" >&2
     exit 1
 fi
