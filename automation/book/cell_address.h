@@ -12,6 +12,7 @@ namespace veskaro::automation {
 struct CellPosition {
     std::uint32_t row = 0;     // 1-based
     std::uint32_t column = 0;  // 1-based
+    friend bool operator==(const CellPosition&, const CellPosition&) = default;
 };
 
 // "A" for 1, "Z" for 26, "AA" for 27, "XFD" for 16384; empty for 0.

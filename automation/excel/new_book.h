@@ -16,7 +16,6 @@
 
 namespace veskaro::automation {
 
-
 struct NewCell {
     std::string text;
     std::string numberFormat;  // empty: General

@@ -87,7 +87,6 @@ OpenedBook openBook(const std::string& path) {
 
 namespace {
 
-
 struct Descriptor {
     int fd = -1;
     ~Descriptor() {
