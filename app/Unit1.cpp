@@ -25,7 +25,7 @@
 #include "automation/excel/application.h"
 #include "intake/language_table.h"
 #include "rules/paths.h"
-#include "rules/text_units.h"
+#include "text/text_units.h"
 #include "ui_Unit1.h"
 #include "windows/About.h"
 #include "windows/ProgressUnit.h"
@@ -130,7 +130,7 @@ void TForm1::FormCreate(const QStringList& arguments) {
     // A program file without an extension (the rule on Linux) gets ".log" added, so
     // the trace file's name can never be the program's own.
     logFilename = ext.empty() ? appFilename + QStringLiteral(".log")
-                              : QString::fromStdString(veskaro::rules::Replace(appFilename.toStdString(), ext, ".log"));
+                              : QString::fromStdString(veskaro::text::Replace(appFilename.toStdString(), ext, ".log"));
     setAcceptDrops(true);
     searchWords.clear();
     memoList.clear();

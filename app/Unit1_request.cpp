@@ -10,7 +10,7 @@
 #include "app/Unit1.h"
 #include "app/results_list.h"
 #include "intake/accept_request.h"
-#include "rules/text_units.h"
+#include "text/text_units.h"
 #include "ui_Unit1.h"
 #include "windows/ProgressUnit.h"
 
@@ -58,7 +58,7 @@ QString TForm1::memoText() const {
 void TForm1::FormKeyDown(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
     if (memoText().isEmpty()) return;
-    if (veskaro::rules::Trim(ui->edtSearchword->text().toStdString()).empty()) return;
+    if (veskaro::text::Trim(ui->edtSearchword->text().toStdString()).empty()) return;
     btnSearchClick();
 }
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "rules/text_units.h"
+#include "text/text_units.h"
 
 namespace veskaro::cli {
 
@@ -28,7 +28,7 @@ void CliSink::progress(int percent) {
     if (!showProgress_) return;
     std::lock_guard lock(mutex_);
     // Long names would wrap and break the carriage-return redraw.
-    std::string shown = rules::LeftStr(book_, 60);
+    std::string shown = text::LeftStr(book_, 60);
     std::fprintf(err_, "\r\033[K%3d%%  %s", percent, shown.c_str());
     std::fflush(err_);
     progressShown_ = true;
@@ -82,7 +82,7 @@ namespace {
 
 void appendJsonString(std::string& out, std::string_view s) {
     // Re-encoding through UTF-16 replaces bytes that are not UTF-8 (odd file names).
-    const std::string clean = rules::ToUtf8(rules::ToUtf16(s));
+    const std::string clean = text::ToUtf8(text::ToUtf16(s));
     out += '"';
     for (const char c : clean) {
         const auto u = static_cast<unsigned char>(c);
@@ -119,7 +119,7 @@ std::string base64(std::string_view bytes) {
 // A file name is bytes on this system: one that is not UTF-8 is given as those
 // bytes, so the file can still be found from the output.
 void appendJsonPath(std::string& out, std::string_view path) {
-    if (rules::ToUtf8(rules::ToUtf16(path)) == path) {
+    if (text::ToUtf8(text::ToUtf16(path)) == path) {
         appendJsonString(out, path);
         return;
     }

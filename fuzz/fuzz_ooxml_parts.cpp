@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "automation/ooxml/parts.h"
-#include "automation/ooxml/relationships.h"
+#include "automation/package/relationships.h"
+#include "automation/package/shape_parts.h"
 #include "automation/ooxml/workbook_part.h"
 
 namespace {
@@ -22,6 +23,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace veskaro::automation;
     using namespace veskaro::automation::ooxml;
+    using namespace veskaro::automation::package;
     if (size < 1) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     const PartSource part = PartSource::inMemory("part.xml", text);

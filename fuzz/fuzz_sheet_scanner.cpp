@@ -40,6 +40,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace veskaro::automation::ooxml;
+    using veskaro::automation::package::PartSource;
     if (size < 1) return 0;
     const std::size_t piece = data[0] < 128 ? 0 : data[0] - 127u;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);

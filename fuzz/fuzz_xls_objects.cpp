@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/ooxml/parts.h"
+#include "automation/book/limits.h"
 #include "automation/xls/sheet_objects.h"
 
 namespace {
@@ -49,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto sheet = records(data, size);
     for (const bool biff8 : {true, false}) {
         const auto objects = xls::readSheetObjects(sheet, biff8, latin1);
-        if (objects.shapes.size() > ooxml::kMaxShapes) std::abort();
+        if (objects.shapes.size() > veskaro::automation::kMaxShapes) std::abort();
         // Every object comes from an OBJ or NOTE record of at least 4 bytes' header.
         if (objects.shapes.size() > sheet.size()) std::abort();
         for (const ShapeEntry& shape : objects.shapes)
-            if (shape.text.size() > ooxml::kMaxTextBytes || shape.name.size() > ooxml::kMaxTextBytes) std::abort();
+            if (shape.text.size() > veskaro::automation::kMaxTextBytes || shape.name.size() > veskaro::automation::kMaxTextBytes) std::abort();
     }
     return 0;
 }

@@ -21,7 +21,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace veskaro::automation;
-    using ooxml::PartSource;
+    using package::PartSource;
     if (size < 1) return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t piece = data[0] >> 2;

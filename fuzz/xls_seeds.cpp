@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         const cfb::DirEntry* entry = file->findRootStream("Workbook");
         if (!entry) entry = file->findRootStream("Book");
         if (!entry) continue;
-        auto stream = file->readStream(*entry, xls::kMaxWorkbookStream);
+        auto stream = file->readStream(*entry, veskaro::automation::kMaxWorkbookStream);
         if (!stream) continue;
         std::ofstream(out / (std::filesystem::path(argv[i]).stem().string() + ".biff"), std::ios::binary)
             .write(reinterpret_cast<const char*>(stream->data()), static_cast<std::streamsize>(stream->size()));

@@ -4,7 +4,7 @@
 
 #include "intake/request_check.h"
 #include "rules/split_words.h"
-#include "rules/text_units.h"
+#include "text/text_units.h"
 #include "worker/file_system.h"
 
 namespace veskaro::intake {
@@ -28,7 +28,7 @@ std::string JoinTargets(const std::vector<std::string>& targets) {
 Acceptance AcceptRequest(const RawRequest& raw) {
     Acceptance out;
     worker::SearchRequest& request = out.request;
-    rules::SplitWords(' ', rules::Trim(raw.keywordText), &request.searchWords);
+    rules::SplitWords(' ', text::Trim(raw.keywordText), &request.searchWords);
     out.refusals = RefusalRows(raw.text || raw.sheetNames || raw.fileNames, raw.targetText, raw.keywordText);
     if (!out.accepted()) return out;
 

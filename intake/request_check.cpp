@@ -1,6 +1,6 @@
 #include "intake/request_check.h"
 
-#include "rules/text_units.h"
+#include "text/text_units.h"
 
 namespace veskaro::intake {
 
@@ -8,7 +8,7 @@ std::vector<int> RefusalRows(bool anyOption, std::string_view memoText, std::str
     std::vector<int> rows;
     if (!anyOption) rows.push_back(kRowSelectItem);
     const bool noTargets = memoText.empty();
-    const bool noWords = rules::Trim(keywordText).empty();
+    const bool noWords = text::Trim(keywordText).empty();
     if (noTargets && noWords) rows.push_back(kRowSelectTargetsAndWords);
     else if (noTargets) rows.push_back(kRowSelectTargets);
     else if (noWords) rows.push_back(kRowInputWords);

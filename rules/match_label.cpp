@@ -1,6 +1,6 @@
 #include "rules/match_label.h"
 
-#include "rules/text_units.h"
+#include "text/text_units.h"
 
 namespace veskaro::rules {
 
@@ -15,7 +15,7 @@ const std::string* FirstContained(std::string_view subject, const std::vector<st
 std::string MatchLabel(std::string_view subject, std::string_view labelTemplate,
                        const std::vector<std::string>& keywords, const CaseFolder& folder) {
     const std::string* keyword = FirstContained(subject, keywords, folder);
-    return keyword ? Replace(labelTemplate, kKeywordPlaceholder, *keyword) : std::string();
+    return keyword ? text::Replace(labelTemplate, kKeywordPlaceholder, *keyword) : std::string();
 }
 
 }  // namespace veskaro::rules

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "rules/text_units.h"
+#include "text/text_units.h"
 
 namespace veskaro::rules {
 
 std::string SizeText(std::int32_t size) {
-    return RightStr(std::string(12, ' ') + std::to_string(size), 12);
+    return text::RightStr(std::string(12, ' ') + std::to_string(size), 12);
 }
 
 std::string TimeText(const CalendarTime& t) {

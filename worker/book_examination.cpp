@@ -6,7 +6,7 @@
 #include "automation/probe/connection_string.h"
 #include "rules/match_label.h"
 #include "rules/paths.h"
-#include "rules/text_units.h"
+#include "text/text_units.h"
 #include "worker/file_system.h"
 #include "worker/hit_place.h"
 
@@ -257,7 +257,7 @@ BookHit BookExamination::NameHit(const std::string& subject, std::string_view la
     BookHit hit;
     const std::string* keyword = rules::FirstContained(subject, request_.searchWords, ExcelApp.folder());
     if (!keyword) return hit;
-    hit.hitwords = rules::Replace(labelTemplate, rules::kKeywordPlaceholder, *keyword);
+    hit.hitwords = text::Replace(labelTemplate, rules::kKeywordPlaceholder, *keyword);
     hit.where.push_back({*keyword, place, {}, {}});
     return hit;
 }

@@ -5,7 +5,7 @@
 
 #include "automation/cfb/cfb_header.h"
 #include "automation/cfb/little_endian.h"
-#include "rules/text_units.h"
+#include "text/utf.h"
 
 namespace veskaro::automation::cfb {
 namespace {
@@ -30,7 +30,7 @@ std::string decodeName(const unsigned char* p, std::uint16_t lengthBytes) {
         } else if (isHighSurrogate(u) || isLowSurrogate(u)) {
             cp = 0xFFFD;
         }
-        rules::AppendUtf8(out, cp);
+        text::AppendUtf8(out, cp);
     }
     return out;
 }

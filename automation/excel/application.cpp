@@ -22,25 +22,9 @@ void checkCell(int row, int column) {
 
 // "$B$5", "b5", "$B5": one cell.
 std::optional<CellPosition> parseAddress(std::string_view address) {
-    std::size_t at = 0;
-    if (at < address.size() && address[at] == '$') ++at;
-    std::uint64_t column = 0;
-    const std::size_t lettersFrom = at;
-    for (; at < address.size() && column <= kMaxColumns; ++at) {
-        const char c = address[at];
-        const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        if (upper < 'A' || upper > 'Z') break;
-        column = column * 26 + static_cast<std::uint64_t>(upper - 'A' + 1);
-    }
-    if (at == lettersFrom) return std::nullopt;
-    if (at < address.size() && address[at] == '$') ++at;
-    std::uint64_t row = 0;
-    const std::size_t digitsFrom = at;
-    for (; at < address.size() && row <= kMaxRows && address[at] >= '0' && address[at] <= '9'; ++at)
-        row = row * 10 + static_cast<std::uint64_t>(address[at] - '0');
-    if (at == digitsFrom || at != address.size() || row < 1 || row > kMaxRows || column > kMaxColumns)
-        return std::nullopt;
-    return CellPosition{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column)};
+    CellPosition at;
+    if (!ParseA1(address, kSheetA1, at)) return std::nullopt;
+    return at;
 }
 
 // The text at one cell of an opened workbook; a formula cell gives its value, which

@@ -11,14 +11,10 @@
 #include <vector>
 
 #include "automation/book/book_reader.h"
+#include "automation/book/cell_address.h"
 #include "rules/containment.h"
 
 namespace veskaro::automation {
-
-struct CellPosition {
-    std::uint32_t row = 0;
-    std::uint32_t column = 0;
-};
 
 class FindIndex {
 public:

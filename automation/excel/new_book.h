@@ -11,14 +11,10 @@
 #include <vector>
 
 #include "automation/book/book_reader.h"
+#include "automation/book/sheet_size.h"
 #include "automation/excel/find_index.h"
 
 namespace veskaro::automation {
-
-inline constexpr std::uint32_t kMaxRows = 1'048'576;
-inline constexpr std::uint32_t kMaxColumns = 16'384;
-// The most UTF-16 units a cell holds.
-inline constexpr std::size_t kMaxCellText = 32'767;
 
 struct NewCell {
     std::string text;

@@ -8,16 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "automation/ooxml/part_source.h"
+#include "automation/book/limits.h"
+#include "automation/package/part_source.h"
 #include "automation/xml/sax_parser.h"
 #include "automation/xml/xml_scanner.h"
 
 namespace veskaro::automation::ooxml {
-
-// A tag, comment or CDATA section split across two reads of a streamed part is held
-// until it is complete. Real ones are a few dozen bytes; one longer than a cell's
-// longest text is hostile and must not be held without bound.
-inline constexpr std::size_t kMaxPendingToken = 4u << 20;
 
 // Whether the bytes that open a part are UTF-16 (a byte-order mark or the NULs of
 // "<?" in 16-bit units): SaxParser reads those; the scanner reads UTF-8 only.
@@ -53,7 +49,7 @@ private:
 
 // Reads `part` into `handler`: with the scanner, or with `parser` for UTF-16 parts.
 template <class Handler>
-Result<void> scanPart(xml::SaxParser& parser, const PartSource& part, std::uint64_t maxBytes, Handler& handler) {
+Result<void> scanPart(xml::SaxParser& parser, const package::PartSource& part, std::uint64_t maxBytes, Handler& handler) {
     using Status = xml::XmlScanner::Status;
     xml::XmlScanner scanner;
     std::string pending;

@@ -1,7 +1,7 @@
 #include "automation/ooxml/fast_part.h"
 #include "automation/ooxml/parts.h"
-#include "automation/ooxml/relationships.h"
-#include "automation/ooxml/xstring.h"
+#include "automation/package/relationships.h"
+#include "automation/package/xstring.h"
 
 namespace veskaro::automation::ooxml {
 
@@ -32,7 +32,7 @@ public:
         } else if (local == "rPh") {
             if (phonetic_ > 0) --phonetic_;
         } else if (local == "si") {
-            decodeXString(current_);
+            package::decodeXString(current_);
             bytes_ += current_.size();
             if (out_.size() >= kMaxSharedStrings || bytes_ > kMaxSharedStringBytes) {
                 overflow = true;
@@ -56,7 +56,7 @@ private:
 };
 
 template <bool withSaxOnly>
-Result<std::vector<std::string>> readStrings(xml::SaxParser& parser, const PartSource& part) {
+Result<std::vector<std::string>> readStrings(xml::SaxParser& parser, const package::PartSource& part) {
     std::vector<std::string> strings;
     SharedStringsHandler handler(strings);
     Result<void> status;
@@ -74,11 +74,11 @@ Result<std::vector<std::string>> readStrings(xml::SaxParser& parser, const PartS
 
 }  // namespace
 
-Result<std::vector<std::string>> readSharedStrings(xml::SaxParser& parser, const PartSource& part) {
+Result<std::vector<std::string>> readSharedStrings(xml::SaxParser& parser, const package::PartSource& part) {
     return readStrings<false>(parser, part);
 }
 
-Result<std::vector<std::string>> readSharedStringsSax(xml::SaxParser& parser, const PartSource& part) {
+Result<std::vector<std::string>> readSharedStringsSax(xml::SaxParser& parser, const package::PartSource& part) {
     return readStrings<true>(parser, part);
 }
 

@@ -1,31 +1,12 @@
 #include <charconv>
 
+#include "automation/book/cell_address.h"
 #include "automation/ooxml/fast_part.h"
 #include "automation/ooxml/parts.h"
-#include "automation/ooxml/relationships.h"
-#include "automation/ooxml/xstring.h"
+#include "automation/package/relationships.h"
+#include "automation/package/xstring.h"
 
 namespace veskaro::automation::ooxml {
-
-bool parseCellReference(std::string_view ref, std::uint32_t& row, std::uint32_t& column) {
-    std::size_t i = 0;
-    std::uint64_t col = 0, r = 0;
-    while (i < ref.size() && i < 4) {
-        const char c = static_cast<char>(ref[i] & ~0x20);
-        if (c < 'A' || c > 'Z') break;
-        col = col * 26 + static_cast<std::uint64_t>(c - 'A' + 1);
-        ++i;
-    }
-    if (i == 0 || i == ref.size()) return false;
-    for (; i < ref.size() && i < 16; ++i) {
-        if (ref[i] < '0' || ref[i] > '9') return false;
-        r = r * 10 + static_cast<std::uint64_t>(ref[i] - '0');
-    }
-    if (i != ref.size() || r == 0 || r > 0xFFFFFFFFu) return false;
-    row = static_cast<std::uint32_t>(r);
-    column = static_cast<std::uint32_t>(col);
-    return true;
-}
 
 namespace {
 
@@ -97,10 +78,10 @@ private:
     }
 
     void startCell(std::string_view ref, std::string_view type) {
-        std::uint32_t row = 0, column = 0;
-        if (parseCellReference(ref, row, column)) {
-            row_ = row;
-            column_ = column;
+        CellPosition at;
+        if (ParseA1(ref, kStoredA1, at)) {
+            row_ = at.row;
+            column_ = at.column;
         } else {
             ++column_;  // cells without a reference follow the previous one
         }
@@ -141,12 +122,12 @@ private:
                 return true;
             }
             case Type::Inline:
-                decodeXString(inline_);
+                package::decodeXString(inline_);
                 if (!inline_.empty()) return visitor_.text(row_, column_, inline_);
                 // Some writers put an inline string's text in <v>.
                 [[fallthrough]];
             case Type::Str:
-                decodeXString(value_);
+                package::decodeXString(value_);
                 break;
             case Type::Bool:
                 if (value_ == "1" || value_ == "0") value_ = value_ == "1" ? "TRUE" : "FALSE";
@@ -168,12 +149,12 @@ private:
 
 }  // namespace
 
-Result<void> scanSheetCells(xml::SaxParser& parser, const PartSource& part, CellVisitor& visitor) {
+Result<void> scanSheetCells(xml::SaxParser& parser, const package::PartSource& part, CellVisitor& visitor) {
     SheetHandler handler(visitor);
     return scanPart(parser, part, kMaxLargePart, handler);
 }
 
-Result<void> scanSheetCellsSax(xml::SaxParser& parser, const PartSource& part, CellVisitor& visitor) {
+Result<void> scanSheetCellsSax(xml::SaxParser& parser, const package::PartSource& part, CellVisitor& visitor) {
     SheetHandler handler(visitor);
     SaxAdapter<SheetHandler> adapter(handler);
     return part.parse(parser, kMaxLargePart, adapter);

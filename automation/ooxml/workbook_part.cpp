@@ -1,6 +1,6 @@
 #include "automation/ooxml/workbook_part.h"
 
-#include "automation/ooxml/relationships.h"
+#include "automation/package/relationships.h"
 
 namespace veskaro::automation::ooxml {
 
@@ -8,7 +8,7 @@ namespace {
 
 class WorkbookHandler : public xml::SaxHandler {
 public:
-    explicit WorkbookHandler(std::vector<WorkbookSheet>& out) : out_(out) {}
+    explicit WorkbookHandler(std::vector<package::WorkbookSheet>& out) : out_(out) {}
     bool tooMany = false;
 
     void startElement(std::string_view local, const xml::Attributes& a) override {
@@ -20,7 +20,7 @@ public:
                 stopRequested = true;
                 return;
             }
-            WorkbookSheet s;
+            package::WorkbookSheet s;
             s.entry.name = a.get("name");
             const std::string_view state = a.get("state");
             s.entry.visibility = state == "hidden"       ? SheetVisibility::Hidden
@@ -39,14 +39,14 @@ public:
     void characters(std::string_view) override {}
 
 private:
-    std::vector<WorkbookSheet>& out_;
+    std::vector<package::WorkbookSheet>& out_;
     bool inSheets_ = false;
 };
 
 }  // namespace
 
-Result<std::vector<WorkbookSheet>> readWorkbookSheets(xml::SaxParser& parser, const PartSource& workbookPart) {
-    std::vector<WorkbookSheet> sheets;
+Result<std::vector<package::WorkbookSheet>> readWorkbookSheets(xml::SaxParser& parser, const package::PartSource& workbookPart) {
+    std::vector<package::WorkbookSheet> sheets;
     WorkbookHandler handler(sheets);
     if (auto status = workbookPart.parse(parser, kMaxLargePart, handler); !status)
         return status.error();

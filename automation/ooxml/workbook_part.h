@@ -4,19 +4,14 @@
 #include <vector>
 
 #include "automation/book/book_reader.h"
-#include "automation/ooxml/part_source.h"
+#include "automation/book/limits.h"
+#include "automation/package/part_source.h"
+#include "automation/package/workbook_sheet.h"
 #include "automation/xml/sax_parser.h"
 
 namespace veskaro::automation::ooxml {
 
-struct WorkbookSheet {
-    SheetEntry entry;
-    std::string relationshipId;
-};
-
-inline constexpr std::size_t kMaxSheets = 65'536;
-
 // The sheet list of workbook.xml, in workbook order.
-Result<std::vector<WorkbookSheet>> readWorkbookSheets(xml::SaxParser& parser, const PartSource& workbookPart);
+Result<std::vector<package::WorkbookSheet>> readWorkbookSheets(xml::SaxParser& parser, const package::PartSource& workbookPart);
 
 }  // namespace veskaro::automation::ooxml

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "automation/book/limits.h"
 #include "automation/cfb/compound_file.h"
 #include "automation/ooxml/ooxml_book.h"
 #include "automation/sniff/format_sniff.h"
@@ -32,20 +33,14 @@ OpenedBook failed(OpenProblem problem, ReadError error) {
 
 OpenedBook fromOpening(ReaderOpening opening) {
     OpenedBook out;
-    out.reader = std::move(opening.reader);
-    out.problem = opening.problem;
-    out.error = std::move(opening.error);
+    static_cast<ReaderOpening&>(out) = std::move(opening);
     return out;
 }
 
 OpenedBook fromArchive(Result<zip::ZipArchive> archive) {
     if (!archive) return failed(OpenProblem::Damaged, archive.error());
     if (xlsb::isBinaryPackage(archive.value())) return fromOpening(xlsb::openXlsbBook(std::move(archive.value())));
-    auto book = ooxml::OoxmlBook::open(std::move(archive.value()));
-    if (!book) return failed(OpenProblem::Damaged, book.error());
-    OpenedBook out;
-    out.reader = std::move(book.value());
-    return out;
+    return fromOpening(ooxml::openOoxmlBook(std::move(archive.value())));
 }
 
 OpenedBook byFormat(BookFormat format) {
@@ -91,11 +86,6 @@ OpenedBook openBook(const std::string& path) {
 #else
 
 namespace {
-
-// Workbooks up to this size are read whole, in one call, so that libzip then finds
-// every member without a system call of its own; larger ones stream, which keeps the
-// memory of a search bounded by this much per workbook being examined.
-constexpr std::uint64_t kMaxReadWhole = 16ull << 20;
 
 struct Descriptor {
     int fd = -1;

@@ -9,10 +9,8 @@
 
 namespace veskaro::automation {
 
-struct OpenedBook {
-    std::unique_ptr<BookReader> reader;  // set when problem is None
-    OpenProblem problem = OpenProblem::None;
-    ReadError error;
+// What every format's open gives, and what the open layer knows of the file itself.
+struct OpenedBook : ReaderOpening {
     FileStamp stamp;  // of the file as it was opened
 };
 

@@ -1,8 +1,8 @@
 #include "automation/xls/office_art.h"
 
 #include "automation/cfb/little_endian.h"
-#include "automation/ooxml/parts.h"
-#include "rules/text_units.h"
+#include "automation/book/limits.h"
+#include "text/utf.h"
 
 namespace veskaro::automation::xls {
 
@@ -48,8 +48,8 @@ std::string nameFrom(std::span<const unsigned char> bytes) {
         if (unit == 0) break;  // the name is stored with its terminator
         units.push_back(unit);
     }
-    std::string name = rules::ToUtf8(units);
-    if (name.size() > ooxml::kMaxTextBytes) name.resize(ooxml::kMaxTextBytes);
+    std::string name = text::ToUtf8(units);
+    if (name.size() > kMaxTextBytes) name.resize(kMaxTextBytes);
     return name;
 }
 
@@ -132,8 +132,8 @@ private:
             pending.shape.rightColumn = around.rightColumn;
         }
         if (!pending.clientData) return;
-        if (out_.shapes.size() >= ooxml::kMaxShapes) {
-            damage(frame.end, "at most " + std::to_string(ooxml::kMaxShapes) + " shapes");
+        if (out_.shapes.size() >= kMaxShapes) {
+            damage(frame.end, "at most " + std::to_string(kMaxShapes) + " shapes");
             return;
         }
         out_.shapes.push_back(std::move(pending.shape));

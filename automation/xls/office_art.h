@@ -27,11 +27,6 @@ struct DrawingShapes {
     std::string expected;
 };
 
-// Containers nest no deeper than this (each group takes two levels): real drawings
-// stay within a few, and the bound keeps a hostile chain of containers from growing
-// the walk's stack.
-inline constexpr std::size_t kMaxDrawingDepth = 128;
-
 DrawingShapes readDrawingShapes(std::span<const unsigned char> drawing);
 
 }  // namespace veskaro::automation::xls

@@ -1,6 +1,6 @@
 #include "automation/xls/shared_string_table.h"
 
-#include "automation/ooxml/parts.h"
+#include "automation/book/limits.h"
 #include "automation/xls/biff_strings.h"
 
 namespace veskaro::automation::xls {
@@ -17,9 +17,9 @@ Result<std::vector<std::string>> readSharedStringTable(std::span<const BiffRecor
     if (!in.u32(total) || !in.u32(unique)) return readError(part, records.front().offset, "an SST header of 8 bytes");
     std::uint64_t bytes = 0;
     for (const BiffRecord& r : records) bytes += r.data.size();
-    if (unique > ooxml::kMaxSharedStrings)
+    if (unique > kMaxSharedStrings)
         return readError(part, records.front().offset,
-                         "at most " + std::to_string(ooxml::kMaxSharedStrings) + " shared strings");
+                         "at most " + std::to_string(kMaxSharedStrings) + " shared strings");
     // Checked before anything is reserved: a hostile count must not size the table.
     if (unique > bytes / kMinStringBytes)
         return readError(part, records.front().offset,
@@ -31,7 +31,7 @@ Result<std::vector<std::string>> readSharedStringTable(std::span<const BiffRecor
     // Strings past the count are read too while the records go on: some writers count
     // too few. Being beyond what the header promised, one cut off there ends the table
     // quietly instead of failing it.
-    for (std::uint32_t i = 0; !in.atEnd() && strings.size() < ooxml::kMaxSharedStrings; ++i) {
+    for (std::uint32_t i = 0; !in.atEnd() && strings.size() < kMaxSharedStrings; ++i) {
         const std::uint64_t at = in.offset();
         std::string s;
         if (!readRichExtendedString(in, s)) {
@@ -39,8 +39,8 @@ Result<std::vector<std::string>> readSharedStringTable(std::span<const BiffRecor
             return readError(part, at, "shared string " + std::to_string(i) + " whole within the SST records");
         }
         textBytes += s.size();
-        if (textBytes > ooxml::kMaxSharedStringBytes)
-            return readError(part, at, "at most " + std::to_string(ooxml::kMaxSharedStringBytes) + " bytes of shared strings");
+        if (textBytes > kMaxSharedStringBytes)
+            return readError(part, at, "at most " + std::to_string(kMaxSharedStringBytes) + " bytes of shared strings");
         strings.push_back(std::move(s));
     }
     return strings;

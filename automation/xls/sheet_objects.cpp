@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "automation/cfb/little_endian.h"
-#include "automation/ooxml/parts.h"
+#include "automation/book/limits.h"
 #include "automation/xls/obj_record.h"
 #include "automation/xls/office_art.h"
 #include "automation/xls/txo_text.h"
@@ -164,8 +164,8 @@ private:
             damage(record.offset, "an OBJ record that starts with its kind and id");
             return;
         }
-        if (objects_.size() >= ooxml::kMaxShapes) {
-            damage(record.offset, "at most " + std::to_string(ooxml::kMaxShapes) + " objects");
+        if (objects_.size() >= kMaxShapes) {
+            damage(record.offset, "at most " + std::to_string(kMaxShapes) + " objects");
             return;
         }
         SheetObject object;
@@ -191,8 +191,8 @@ private:
         const std::uint16_t row = le16(data.data());
         const std::size_t length = std::min<std::size_t>(le16(data.data() + 4), data.size() - 6);
         if (row != kNoteContinuation) {
-            if (notes5_.size() >= ooxml::kMaxShapes)
-                return damage(record.offset, "at most " + std::to_string(ooxml::kMaxShapes) + " notes");
+            if (notes5_.size() >= kMaxShapes)
+                return damage(record.offset, "at most " + std::to_string(kMaxShapes) + " notes");
             notes5_.push_back({row, le16(data.data() + 2), {}});
         } else if (notes5_.empty()) {
             return;
@@ -263,8 +263,8 @@ private:
     void addNotes5() {
         std::uint32_t number = 0;
         for (const Note5& note : notes5_) {
-            if (out_.shapes.size() >= ooxml::kMaxShapes) {
-                damage(0, "at most " + std::to_string(ooxml::kMaxShapes) + " objects and notes");
+            if (out_.shapes.size() >= kMaxShapes) {
+                damage(0, "at most " + std::to_string(kMaxShapes) + " objects and notes");
                 return;
             }
             ShapeEntry entry;
@@ -280,7 +280,7 @@ private:
     std::string decoded(std::span<const unsigned char> bytes) const {
         if (bytes.empty() || !decode_) return {};
         std::string text = decode_(bytes);
-        if (text.size() > ooxml::kMaxTextBytes) text.resize(ooxml::kMaxTextBytes);
+        if (text.size() > kMaxTextBytes) text.resize(kMaxTextBytes);
         return text;
     }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "automation/cfb/little_endian.h"
-#include "automation/ooxml/parts.h"
-#include "rules/text_units.h"
+#include "automation/book/limits.h"
+#include "text/utf.h"
 
 namespace veskaro::automation::xls {
 
@@ -51,10 +51,10 @@ void TxoText::add(std::span<const unsigned char> piece) {
 
 std::string TxoText::finish(const ByteTextDecoder& decode) const {
     std::string text;
-    if (biff8_) text = rules::ToUtf8(units_);
+    if (biff8_) text = text::ToUtf8(units_);
     else if (!bytes_.empty() && decode)
         text = decode(std::span(reinterpret_cast<const unsigned char*>(bytes_.data()), bytes_.size()));
-    if (text.size() > ooxml::kMaxTextBytes) text.resize(ooxml::kMaxTextBytes);
+    if (text.size() > kMaxTextBytes) text.resize(kMaxTextBytes);
     return text;
 }
 

@@ -4,15 +4,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "automation/book/limits.h"
 #include "automation/book/reader_opening.h"
 #include "automation/cfb/compound_file.h"
 
 namespace veskaro::automation::xls {
-
-// The reader holds the whole stream in memory. BIFF8 sheets stop at 65,536 rows by 256
-// columns and the workbooks real writers produced stay far below this; a larger stream
-// is refused rather than loaded.
-inline constexpr std::size_t kMaxWorkbookStream = 512u << 20;
 
 // Reads the workbook globals (sheet list, code page, encryption); cells, strings and
 // shapes of a sheet are read when asked.

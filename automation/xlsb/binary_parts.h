@@ -5,19 +5,19 @@
 #include <vector>
 
 #include "automation/book/book_reader.h"
-#include "automation/ooxml/part_source.h"
-#include "automation/ooxml/workbook_part.h"
+#include "automation/package/part_source.h"
+#include "automation/package/workbook_sheet.h"
 
 namespace veskaro::automation::xlsb {
 
 // The sheet list in workbook order, each with the relationship id of its part. The
 // kind is left to the caller: only the relationship's type tells it.
-Result<std::vector<ooxml::WorkbookSheet>> readWorkbookBin(const ooxml::PartSource& part);
+Result<std::vector<package::WorkbookSheet>> readWorkbookBin(const package::PartSource& part);
 // Rich runs joined (they are one string already), phonetic text left out.
-Result<std::vector<std::string>> readSharedStringsBin(const ooxml::PartSource& part);
+Result<std::vector<std::string>> readSharedStringsBin(const package::PartSource& part);
 // Cached values of formula cells; formulas themselves are not turned back into text.
-Result<void> scanSheetBin(const ooxml::PartSource& part, CellVisitor& visitor);
+Result<void> scanSheetBin(const package::PartSource& part, CellVisitor& visitor);
 // Cell notes, one shape each, anchored at their cell.
-Result<void> readCommentsBin(const ooxml::PartSource& part, std::vector<ShapeEntry>& out);
+Result<void> readCommentsBin(const package::PartSource& part, std::vector<ShapeEntry>& out);
 
 }  // namespace veskaro::automation::xlsb

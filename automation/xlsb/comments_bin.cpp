@@ -1,5 +1,6 @@
-#include "automation/ooxml/parts.h"
-#include "automation/ooxml/relationships.h"
+#include "automation/book/bounded_text.h"
+#include "automation/book/limits.h"
+#include "automation/package/relationships.h"
 #include "automation/xlsb/binary_parts.h"
 #include "automation/xlsb/record_reader.h"
 #include "automation/xlsb/record_types.h"
@@ -33,7 +34,7 @@ public:
             case rt::kEndComment:
                 if (!inComment_) return true;
                 inComment_ = false;
-                if (out_.size() >= ooxml::kMaxShapes) return false;
+                if (out_.size() >= kMaxShapes) return false;
                 out_.push_back(std::move(current_));
                 return true;
             default:
@@ -73,9 +74,9 @@ private:
 
 }  // namespace
 
-Result<void> readCommentsBin(const ooxml::PartSource& part, std::vector<ShapeEntry>& out) {
+Result<void> readCommentsBin(const package::PartSource& part, std::vector<ShapeEntry>& out) {
     CommentRecords handler(part.name(), out);
-    return readRecords(part, ooxml::kMaxSmallPart, handler);
+    return readRecords(part, kMaxSmallPart, handler);
 }
 
 }  // namespace veskaro::automation::xlsb

@@ -168,7 +168,7 @@ private:
 
 }  // namespace
 
-Result<void> readRecords(const ooxml::PartSource& part, std::uint64_t maxBytes, RecordHandler& handler) {
+Result<void> readRecords(const package::PartSource& part, std::uint64_t maxBytes, RecordHandler& handler) {
     RecordStream stream(part.name(), handler);
     auto status = part.read(maxBytes, [&](std::string_view chunk) { return stream.feed(chunk); });
     if (stream.error()) return *stream.error();

@@ -5,8 +5,9 @@
 #include <optional>
 #include <span>
 
+#include "automation/book/limits.h"
 #include "automation/book/read_error.h"
-#include "automation/ooxml/part_source.h"
+#include "automation/package/part_source.h"
 
 namespace veskaro::automation::xlsb {
 
@@ -15,12 +16,6 @@ struct Record {
     std::span<const unsigned char> data;  // the payload
     std::uint64_t offset = 0;             // of the record header in the part
 };
-
-// The header can give a payload up to 2^28 - 1 bytes. A record the reader decodes is
-// held whole when it spans two reads of a streamed part; the longest real one (a cell
-// of 32,767 characters with its formula, or a note with its rich-text runs) stays far
-// below this, so a decoded record claiming more is damage and is not held.
-inline constexpr std::uint32_t kMaxHeldRecord = 16u << 20;
 
 class RecordHandler {
 public:
@@ -35,6 +30,6 @@ public:
 // Hands every wanted record of `part` to `handler` in order. A header cut short or
 // longer than allowed, or a payload running past the part's end, is an error; what
 // the handler was given before it still counts.
-Result<void> readRecords(const ooxml::PartSource& part, std::uint64_t maxBytes, RecordHandler& handler);
+Result<void> readRecords(const package::PartSource& part, std::uint64_t maxBytes, RecordHandler& handler);
 
 }  // namespace veskaro::automation::xlsb

@@ -1,7 +1,8 @@
 #include <algorithm>
 
-#include "automation/ooxml/parts.h"
-#include "automation/ooxml/relationships.h"
+#include "automation/book/bounded_text.h"
+#include "automation/book/limits.h"
+#include "automation/package/relationships.h"
 #include "automation/xlsb/binary_parts.h"
 #include "automation/xlsb/record_reader.h"
 #include "automation/xlsb/record_types.h"
@@ -29,17 +30,17 @@ public:
             case rt::kBeginSst: {
                 std::uint32_t total = 0, unique = 0;
                 if (!cursor.u32(total) || !cursor.u32(unique)) return fail(r, "the counts of the string table");
-                if (unique > ooxml::kMaxSharedStrings) return tooMany(r);
+                if (unique > kMaxSharedStrings) return tooMany(r);
                 out_.reserve(std::min<std::size_t>(unique, kMaxReserve));
                 return true;
             }
             case rt::kSstItem: {
-                if (out_.size() >= ooxml::kMaxSharedStrings) return tooMany(r);
+                if (out_.size() >= kMaxSharedStrings) return tooMany(r);
                 std::string text;
                 if (!readRichString(cursor, text)) return fail(r, "a string within its record");
                 bytes_ += text.size();
-                if (bytes_ > ooxml::kMaxSharedStringBytes)
-                    return fail(r, "shared strings of at most " + std::to_string(ooxml::kMaxSharedStringBytes) + " bytes");
+                if (bytes_ > kMaxSharedStringBytes)
+                    return fail(r, "shared strings of at most " + std::to_string(kMaxSharedStringBytes) + " bytes");
                 out_.push_back(std::move(text));
                 return true;
             }
@@ -50,7 +51,7 @@ public:
 
 private:
     bool tooMany(const Record& r) {
-        return fail(r, "at most " + std::to_string(ooxml::kMaxSharedStrings) + " shared strings");
+        return fail(r, "at most " + std::to_string(kMaxSharedStrings) + " shared strings");
     }
     bool fail(const Record& r, std::string expected) {
         error = readError(std::string(partName_), r.offset, std::move(expected));
@@ -64,10 +65,10 @@ private:
 
 }  // namespace
 
-Result<std::vector<std::string>> readSharedStringsBin(const ooxml::PartSource& part) {
+Result<std::vector<std::string>> readSharedStringsBin(const package::PartSource& part) {
     std::vector<std::string> strings;
     SharedStringRecords handler(part.name(), strings);
-    if (auto status = readRecords(part, ooxml::kMaxLargePart, handler); !status) return status.error();
+    if (auto status = readRecords(part, kMaxLargePart, handler); !status) return status.error();
     return strings;
 }
 

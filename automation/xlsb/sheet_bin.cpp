@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "automation/book/number_text.h"
-#include "automation/ooxml/relationships.h"
+#include "automation/package/relationships.h"
 #include "automation/xlsb/binary_parts.h"
 #include "automation/xlsb/record_reader.h"
 #include "automation/xlsb/record_types.h"
@@ -95,9 +95,9 @@ private:
 
 }  // namespace
 
-Result<void> scanSheetBin(const ooxml::PartSource& part, CellVisitor& visitor) {
+Result<void> scanSheetBin(const package::PartSource& part, CellVisitor& visitor) {
     SheetRecords handler(part.name(), visitor);
-    return readRecords(part, ooxml::kMaxLargePart, handler);
+    return readRecords(part, kMaxLargePart, handler);
 }
 
 }  // namespace veskaro::automation::xlsb

@@ -1,4 +1,4 @@
-#include "automation/ooxml/relationships.h"
+#include "automation/package/relationships.h"
 #include "automation/xlsb/binary_parts.h"
 #include "automation/xlsb/record_reader.h"
 #include "automation/xlsb/record_types.h"
@@ -10,16 +10,16 @@ namespace {
 
 class WorkbookRecords : public RecordHandler {
 public:
-    WorkbookRecords(std::string_view partName, std::vector<ooxml::WorkbookSheet>& out)
+    WorkbookRecords(std::string_view partName, std::vector<package::WorkbookSheet>& out)
         : partName_(partName), out_(out) {}
 
     bool wants(std::uint32_t type) const override { return type == rt::kBundleSh || type == rt::kEndBundleShs; }
 
     bool record(const Record& r) override {
         if (r.type == rt::kEndBundleShs) return false;  // nothing after the sheet list is needed
-        if (out_.size() >= ooxml::kMaxSheets)
-            return fail(r, "at most " + std::to_string(ooxml::kMaxSheets) + " sheets");
-        ooxml::WorkbookSheet sheet;
+        if (out_.size() >= kMaxSheets)
+            return fail(r, "at most " + std::to_string(kMaxSheets) + " sheets");
+        package::WorkbookSheet sheet;
         // Workbooks saved by a pre-release of the format hold 4 more bytes before the
         // tab id; their entries read only when those are passed over.
         if (!readEntry(r, 0, sheet) && !readEntry(r, 4, sheet))
@@ -29,7 +29,7 @@ public:
     }
 
 private:
-    static bool readEntry(const Record& r, std::size_t extra, ooxml::WorkbookSheet& sheet) {
+    static bool readEntry(const Record& r, std::size_t extra, package::WorkbookSheet& sheet) {
         RecordCursor cursor(r.data);
         std::uint32_t state = 0, tabId = 0;
         if (!cursor.u32(state) || !cursor.skip(extra) || !cursor.u32(tabId) ||
@@ -47,15 +47,15 @@ private:
     }
 
     std::string_view partName_;
-    std::vector<ooxml::WorkbookSheet>& out_;
+    std::vector<package::WorkbookSheet>& out_;
 };
 
 }  // namespace
 
-Result<std::vector<ooxml::WorkbookSheet>> readWorkbookBin(const ooxml::PartSource& part) {
-    std::vector<ooxml::WorkbookSheet> sheets;
+Result<std::vector<package::WorkbookSheet>> readWorkbookBin(const package::PartSource& part) {
+    std::vector<package::WorkbookSheet> sheets;
     WorkbookRecords handler(part.name(), sheets);
-    if (auto status = readRecords(part, ooxml::kMaxLargePart, handler); !status) return status.error();
+    if (auto status = readRecords(part, kMaxLargePart, handler); !status) return status.error();
     return sheets;
 }
 

@@ -1,7 +1,8 @@
 #include "automation/xlsb/xlsb_strings.h"
 
-#include "automation/ooxml/parts.h"
-#include "rules/text_units.h"
+#include "automation/book/bounded_text.h"
+#include "automation/book/limits.h"
+#include "text/utf.h"
 
 namespace veskaro::automation::xlsb {
 
@@ -27,17 +28,17 @@ void appendUtf16(std::string& utf8, std::span<const unsigned char> bytes) {
     auto unit = [&](std::size_t k) { return char16_t(bytes[2 * k] | (bytes[2 * k + 1] << 8)); };
     for (std::size_t k = 0; k < units; ++k) {
         // Each code point adds at most 4 bytes: stop before the text would pass the limit.
-        if (utf8.size() + 4 > ooxml::kMaxTextBytes) return;
+        if (utf8.size() + 4 > kMaxTextBytes) return;
         const char16_t u = unit(k);
         if (u < 0x80) {
             utf8.push_back(static_cast<char>(u));
         } else if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units && unit(k + 1) >= 0xDC00 && unit(k + 1) <= 0xDFFF) {
-            rules::AppendUtf8(utf8, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(unit(k + 1)) - 0xDC00));
+            text::AppendUtf8(utf8, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(unit(k + 1)) - 0xDC00));
             ++k;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
-            rules::AppendUtf8(utf8, kReplacement);
+            text::AppendUtf8(utf8, kReplacement);
         } else {
-            rules::AppendUtf8(utf8, u);
+            text::AppendUtf8(utf8, u);
         }
     }
 }

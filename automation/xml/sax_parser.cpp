@@ -86,22 +86,21 @@ Result<void> SaxParser::parseString(std::string_view xml, SaxHandler& handler, s
     return {};
 }
 
-Result<void> SaxParser::parseEntry(const zip::ZipArchive& archive, const zip::Entry& entry, std::uint64_t maxBytes,
-                                   SaxHandler& handler) {
+Result<void> SaxParser::parse(std::string_view partName, const ByteSource& source, SaxHandler& handler) {
     impl_->reset(handler);
     ReadError error;
     bool failed = false;
     bool ended = false;
     std::uint64_t offset = 0;
-    auto status = archive.read(entry, maxBytes, [&](std::string_view chunk) {
-        const bool go = impl_->feed(chunk, false, entry.name, offset, error, failed);
+    auto status = source([&](std::string_view chunk) {
+        const bool go = impl_->feed(chunk, false, partName, offset, error, failed);
         offset += chunk.size();
         ended = !go;
         return go;
     });
     if (failed) return error;
     if (!status) return status;
-    if (!ended) impl_->feed({}, true, entry.name, offset, error, failed);
+    if (!ended) impl_->feed({}, true, partName, offset, error, failed);
     if (failed) return error;
     return {};
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "automation/book/read_error.h"
-#include "automation/zip/zip_archive.h"
+#include "automation/xml/byte_source.h"
 
 namespace veskaro::automation::xml {
 
@@ -56,8 +56,8 @@ public:
     SaxParser& operator=(const SaxParser&) = delete;
 
     Result<void> parseString(std::string_view xml, SaxHandler& handler, std::string_view partName);
-    Result<void> parseEntry(const zip::ZipArchive& archive, const zip::Entry& entry, std::uint64_t maxBytes,
-                            SaxHandler& handler);
+    // The document `source` gives, named `partName` in errors.
+    Result<void> parse(std::string_view partName, const ByteSource& source, SaxHandler& handler);
 
 private:
     struct Impl;

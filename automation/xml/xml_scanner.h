@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/text_units.h"
+#include "text/utf.h"
 
 namespace veskaro::automation::xml {
 
@@ -193,7 +193,7 @@ private:
                 if (cp > 0x10FFFF) return fail(p, "a reference to a valid character number"), nullptr;
             }
             if (!isXmlChar(cp)) return fail(p, "a reference to a valid character number"), nullptr;
-            rules::AppendUtf8(out, static_cast<char32_t>(cp));
+            text::AppendUtf8(out, static_cast<char32_t>(cp));
         } else if (name == "lt") {
             out += '<';
         } else if (name == "gt") {

@@ -6,13 +6,15 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "automation/book/cell_address.h"
+
 namespace veskaro::fixtures {
 
 namespace {
 
-constexpr std::uint32_t kMaxRows = 1'048'576;
-constexpr std::uint32_t kMaxCols = 16'384;
-
+// A reference as a fixture names a cell: within the sheet, no "$" marks.
+constexpr automation::A1Syntax kFixtureA1{false, automation::kMaxRows, automation::kMaxColumns,
+                                          std::string_view::npos};
 
 lxw_format* runFormat(lxw_workbook* workbook, const RichRun& run) {
     if (!run.bold && !run.italic) return nullptr;
@@ -35,21 +37,11 @@ lxw_error writeRichText(lxw_workbook* workbook, lxw_worksheet* sheet, CellRef at
 }  // namespace
 
 CellRef::CellRef(const char* a1) : row(0), col(0) {
-    const std::string_view text(a1);
-    std::size_t i = 0;
-    std::uint32_t column = 0;
-    for (; i < text.size() && column <= kMaxCols; ++i) {
-        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-        if (c < 'A' || c > 'Z') break;
-        column = column * 26 + static_cast<std::uint32_t>(c - 'A' + 1);
-    }
-    std::uint32_t line = 0;
-    for (; i < text.size() && line <= kMaxRows && text[i] >= '0' && text[i] <= '9'; ++i)
-        line = line * 10 + static_cast<std::uint32_t>(text[i] - '0');
-    if (column == 0 || column > kMaxCols || line == 0 || line > kMaxRows || i != text.size())
-        throw std::invalid_argument("not a cell reference: " + std::string(text));
-    row = line - 1;
-    col = static_cast<std::uint16_t>(column - 1);
+    automation::CellPosition at;
+    if (!automation::ParseA1(a1, kFixtureA1, at))
+        throw std::invalid_argument("not a cell reference: " + std::string(a1));
+    row = at.row - 1;
+    col = static_cast<std::uint16_t>(at.column - 1);
 }
 
 XlsxFixture::Sheet& XlsxFixture::current() {

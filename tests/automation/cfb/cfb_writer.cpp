@@ -1,6 +1,6 @@
 #include "tests/automation/cfb/cfb_writer.h"
 
-#include "rules/text_units.h"
+#include "text/utf.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +14,7 @@ constexpr std::uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatMark = 0xFFFF
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::size_t kCutoff = 4096, kMini = 64;
 
-std::u16string toUtf16(const std::string& s) { return rules::ToUtf16(s); }
+std::u16string toUtf16(const std::string& s) { return text::ToUtf16(s); }
 
 struct Entry {
     std::u16string name;

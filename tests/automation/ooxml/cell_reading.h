@@ -8,6 +8,8 @@
 
 namespace veskaro::automation::ooxml::testing {
 
+using package::PartSource;
+
 class Record : public CellVisitor {
 public:
     std::vector<std::string> cells;

@@ -6,13 +6,16 @@
 #include <cctype>
 
 #include "automation/ooxml/parts.h"
-#include "automation/ooxml/xstring.h"
+#include "automation/package/part_source.h"
+#include "automation/package/xstring.h"
 #include "tests/automation/ooxml/package_probe.h"
 #include "tests/support/minimal_ooxml.h"
 #include "tests/support/xlsx_fixture.h"
 
 namespace veskaro::automation::ooxml {
 namespace {
+
+using namespace package;
 
 using probe::CellText;
 using Cells = std::vector<CellText>;

@@ -386,16 +386,16 @@ TEST(HostilePackage, PartsSharedBySheetsAreReadOnce) {
     limits.totalFloor = 8u << 20;  // the sheet part is about 1.2 MB, the drawing 0.9 MB
     auto archive = zip::ZipArchive::openBytes(bytes.data(), bytes.size(), limits);
     ASSERT_TRUE(archive) << archive.error().describe();
-    auto book = OoxmlBook::open(std::move(archive.value()));
-    ASSERT_TRUE(book) << book.error().describe();
+    auto book = openOoxmlBook(std::move(archive.value()));
+    ASSERT_TRUE(book.reader) << book.error.describe();
     FindIndex index(rules::DefaultFolder(), {"row 20000"});
     const ShapeGroup* first = nullptr;
     for (std::size_t sheet = 0; sheet < 200; ++sheet) {
         SCOPED_TRACE(sheet);
-        auto hit = index.find(*book.value(), sheet, "row 20000");
+        auto hit = index.find(*book.reader, sheet, "row 20000");
         ASSERT_TRUE(hit.ok()) << hit.error().describe();
         EXPECT_TRUE(hit.value());
-        SheetShapes shapes = book.value()->shapes(sheet);
+        SheetShapes shapes = book.reader->shapes(sheet);
         ASSERT_TRUE(shapes.unreadable.empty()) << shapes.unreadable[0].describe();
         ASSERT_EQ(shapes.groups.size(), 1u);
         EXPECT_EQ(shapes.groups[0]->shapes.size(), 100'000u);

@@ -7,11 +7,14 @@
 #include <functional>
 
 #include "automation/ooxml/parts.h"
-#include "automation/ooxml/relationships.h"
+#include "automation/package/relationships.h"
+#include "automation/package/shape_parts.h"
 #include "automation/ooxml/workbook_part.h"
 
 namespace veskaro::automation::ooxml {
 namespace {
+
+using namespace package;
 
 using ReadPart = std::function<Result<void>(xml::SaxParser&, const PartSource&)>;
 

@@ -4,6 +4,8 @@
 
 namespace veskaro::automation::ooxml::probe {
 
+using package::PartSource;
+
 namespace {
 
 class Recorder : public CellVisitor {

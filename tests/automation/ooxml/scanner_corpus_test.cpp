@@ -9,11 +9,13 @@
 
 #include "automation/ooxml/parts.h"
 #include "tests/automation/ooxml/cell_reading.h"
-#include "automation/ooxml/relationships.h"
+#include "automation/package/relationships.h"
 #include "tests/automation/cfb/corpus_files.h"
 
 namespace veskaro::automation::ooxml {
 namespace {
+
+using namespace package;
 
 using testing::Reading;
 using testing::Record;

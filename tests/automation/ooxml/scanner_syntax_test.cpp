@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "automation/ooxml/parts.h"
+#include "automation/package/part_source.h"
 #include "tests/automation/ooxml/cell_reading.h"
 
 namespace veskaro::automation::ooxml {
 namespace {
+
+using namespace package;
 
 using testing::Reading;
 using testing::Record;

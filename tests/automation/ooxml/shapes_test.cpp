@@ -8,12 +8,15 @@
 
 #include "automation/excel/application.h"
 #include "automation/ooxml/parts.h"
+#include "automation/package/shape_parts.h"
 #include "tests/automation/ooxml/package_probe.h"
 #include "tests/support/minimal_ooxml.h"
 #include "tests/support/xlsx_fixture.h"
 
 namespace veskaro::automation::ooxml {
 namespace {
+
+using namespace package;
 
 using probe::relationship;
 using probe::relsXml;

@@ -131,10 +131,10 @@ TEST(XlsHostileObjects, UnclosedNestedSubstreamEndsTheSheet) {
 TEST(XlsHostileObjects, MoreObjectsThanTheShapeLimit) {
     Sheet sheet;
     sheet.begin();
-    for (std::size_t i = 0; i <= ooxml::kMaxShapes; ++i) sheet.add(kObj, obj8(kLineObject, static_cast<std::uint16_t>(i)));
+    for (std::size_t i = 0; i <= automation::kMaxShapes; ++i) sheet.add(kObj, obj8(kLineObject, static_cast<std::uint16_t>(i)));
     const SheetObjects objects = read(sheet);
     ASSERT_TRUE(objects.error);
-    EXPECT_EQ(objects.shapes.size(), ooxml::kMaxShapes);
+    EXPECT_EQ(objects.shapes.size(), automation::kMaxShapes);
 }
 
 // BIFF5 text lengths that the record cannot hold give no text, not bytes from

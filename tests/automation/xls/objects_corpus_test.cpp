@@ -8,7 +8,7 @@
 #include <set>
 
 #include "automation/xls/sheet_objects.h"
-#include "rules/text_units.h"
+#include "text/utf.h"
 #include "tests/support/corpus_facts.h"
 #include "tests/automation/cfb/corpus_files.h"
 #include "tests/automation/xls/corpus_sheets.h"
@@ -26,7 +26,7 @@ std::map<std::string, std::vector<Fact>> objectFacts() {
 
 std::string latin1(std::span<const unsigned char> bytes) {
     std::string out;
-    for (unsigned char c : bytes) rules::AppendUtf8(out, c);
+    for (unsigned char c : bytes) text::AppendUtf8(out, c);
     return out;
 }
 

@@ -4,7 +4,7 @@
 
 #include "automation/xls/obj_record.h"
 #include "automation/xls/sheet_objects.h"
-#include "rules/text_units.h"
+#include "text/utf.h"
 #include "tests/automation/xls/biff_builder.h"
 
 namespace veskaro::automation::xls {
@@ -15,7 +15,7 @@ using Between = std::vector<std::vector<std::pair<std::uint16_t, Bytes>>>;
 
 std::string latin1(std::span<const unsigned char> bytes) {
     std::string out;
-    for (unsigned char c : bytes) rules::AppendUtf8(out, c);
+    for (unsigned char c : bytes) text::AppendUtf8(out, c);
     return out;
 }
 

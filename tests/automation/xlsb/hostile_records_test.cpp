@@ -43,8 +43,8 @@ TEST(XlsbHostileRecords, BrokenRecordHeadersAndSizesInEveryPart) {
     for (const auto& c : cases) {
         for (std::size_t piece : {0, 1, 3}) {
             auto source = [&](const char* name) {
-                return piece == 0 ? ooxml::PartSource::inMemory(name, c.bytes)
-                                  : ooxml::PartSource::inPieces(name, c.bytes, piece);
+                return piece == 0 ? package::PartSource::inMemory(name, c.bytes)
+                                  : package::PartSource::inPieces(name, c.bytes, piece);
             };
             const auto scan = probe::scanSheetPart(c.bytes, piece);
             EXPECT_FALSE(scan.ok) << c.what;
@@ -84,7 +84,7 @@ TEST(XlsbHostileRecords, FieldsRunningPastTheirRecord) {
          "a string within its record"},
     };
     for (const auto& c : tables) {
-        auto strings = readSharedStringsBin(ooxml::PartSource::inMemory("xl/sharedStrings.bin", c.bytes));
+        auto strings = readSharedStringsBin(package::PartSource::inMemory("xl/sharedStrings.bin", c.bytes));
         expectRefused("shared strings", c, strings.ok() ? Result<void>() : Result<void>(strings.error()));
     }
 
@@ -94,7 +94,7 @@ TEST(XlsbHostileRecords, FieldsRunningPastTheirRecord) {
         {"relationship id past the record", xlsbRecord(0x9C, xlsbU32(0) + xlsbU32(1) + absurd), "a sheet entry"},
     };
     for (const auto& c : workbooks) {
-        auto sheets = readWorkbookBin(ooxml::PartSource::inMemory("xl/workbook.bin", c.bytes));
+        auto sheets = readWorkbookBin(package::PartSource::inMemory("xl/workbook.bin", c.bytes));
         expectRefused("workbook", c, sheets.ok() ? Result<void>() : Result<void>(sheets.error()));
     }
 
@@ -105,7 +105,7 @@ TEST(XlsbHostileRecords, FieldsRunningPastTheirRecord) {
     };
     for (const auto& c : comments) {
         std::vector<ShapeEntry> notes;
-        expectRefused("comments", c, readCommentsBin(ooxml::PartSource::inMemory("xl/comments1.bin", c.bytes), notes));
+        expectRefused("comments", c, readCommentsBin(package::PartSource::inMemory("xl/comments1.bin", c.bytes), notes));
     }
 }
 
@@ -113,7 +113,7 @@ TEST(XlsbHostileRecords, TooManySheetsAreRefusedNotHeld) {
     std::string workbook;
     const std::string entry = xlsbRecord(0x9C, xlsbU32(0) + xlsbU32(1) + xlsbU32(0xFFFFFFFF) + xlsbWideString("S"));
     for (int i = 0; i < 65'537; ++i) workbook += entry;
-    auto sheets = readWorkbookBin(ooxml::PartSource::inMemory("xl/workbook.bin", workbook));
+    auto sheets = readWorkbookBin(package::PartSource::inMemory("xl/workbook.bin", workbook));
     ASSERT_FALSE(sheets.ok());
     EXPECT_NE(sheets.error().describe().find("at most 65536 sheets"), std::string::npos);
 

@@ -65,7 +65,7 @@ TEST(XlsbPackage, SheetEntriesWithAndWithoutThePreReleaseField) {
         xlsbRecord(0x9C, xlsbU32(2) + xlsbU32(0) + xlsbU32(2) + xlsbWideString("rId2") + xlsbWideString("Beta")) +
         xlsbRecord(0x9C, xlsbU32(0) + xlsbU32(3) + xlsbU32(0xFFFFFFFF) + xlsbWideString("No part")) +
         xlsbRecord(0x90, {}) + xlsbRecord(0x9C, xlsbU32(0) + xlsbU32(4) + xlsbWideString("rId4") + xlsbWideString("After the list"));
-    auto sheets = readWorkbookBin(ooxml::PartSource::inMemory("xl/workbook.bin", part));
+    auto sheets = readWorkbookBin(package::PartSource::inMemory("xl/workbook.bin", part));
     ASSERT_TRUE(sheets.ok()) << sheets.error().describe();
     ASSERT_EQ(sheets->size(), 3u);
     EXPECT_TRUE(sameSheet(sheets.value()[0].entry, {"Current", SheetKind::Worksheet, SheetVisibility::Hidden}));

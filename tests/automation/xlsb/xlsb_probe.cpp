@@ -41,8 +41,8 @@ std::ostream& operator<<(std::ostream& out, const CellText& cell) {
 
 Scan scanSheetPart(std::string_view bytes, std::size_t piece) {
     Recorder recorder(nullptr);
-    const auto source = piece == 0 ? ooxml::PartSource::inMemory("xl/worksheets/sheet1.bin", bytes)
-                                   : ooxml::PartSource::inPieces("xl/worksheets/sheet1.bin", bytes, piece);
+    const auto source = piece == 0 ? package::PartSource::inMemory("xl/worksheets/sheet1.bin", bytes)
+                                   : package::PartSource::inPieces("xl/worksheets/sheet1.bin", bytes, piece);
     return finished(recorder, scanSheetBin(source, recorder));
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "automation/open/open_book.h"
-#include "automation/ooxml/part_source.h"
+#include "automation/package/part_source.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xlsb_fixture.h"
 

@@ -1,9 +1,9 @@
 #include <charconv>
 
-#include "automation/ooxml/parts.h"
-#include "automation/ooxml/relationships.h"
+#include "automation/package/shape_parts.h"
+#include "automation/package/relationships.h"
 
-namespace veskaro::automation::ooxml {
+namespace veskaro::automation::package {
 
 namespace {
 
@@ -114,4 +114,4 @@ Result<void> readDrawingShapes(xml::SaxParser& parser, const PartSource& part, s
     return part.parse(parser, kMaxSmallPart, handler);
 }
 
-}  // namespace veskaro::automation::ooxml
+}  // namespace veskaro::automation::package

@@ -1,6 +1,6 @@
-#include "automation/ooxml/relationships.h"
+#include "automation/package/relationships.h"
 
-namespace veskaro::automation::ooxml {
+namespace veskaro::automation::package {
 
 namespace {
 
@@ -24,7 +24,6 @@ public:
     void characters(std::string_view) override {}
 
 private:
-    static constexpr std::size_t kMaxRelationships = 100'000;
     std::string_view source_;
     std::vector<Relationship>& out_;
 };
@@ -97,4 +96,4 @@ Result<std::vector<Relationship>> readRelationships(const zip::ZipArchive& archi
     return parseRelationships(parser, PartSource::inPackage(archive, *entry), partName);
 }
 
-}  // namespace veskaro::automation::ooxml
+}  // namespace veskaro::automation::package

@@ -9,7 +9,7 @@
 #include "automation/xml/sax_parser.h"
 #include "automation/zip/zip_archive.h"
 
-namespace veskaro::automation::ooxml {
+namespace veskaro::automation::package {
 
 class PartSource {
 public:
@@ -38,14 +38,17 @@ public:
     std::string_view name() const { return name_; }
 
     Result<void> parse(xml::SaxParser& parser, std::uint64_t maxBytes, xml::SaxHandler& handler) const {
-        if (archive_) return parser.parseEntry(*archive_, *entry_, maxBytes, handler);
+        if (archive_) {
+            const auto source = [&](const xml::ByteSink& sink) { return archive_->read(*entry_, maxBytes, sink); };
+            return parser.parse(name_, source, handler);
+        }
         if (text_.size() > maxBytes)
             return readError(std::string(name_), 0, "a part of at most " + std::to_string(maxBytes) + " bytes");
         return parser.parseString(text_, handler, name_);
     }
 
     // The part's bytes in order, in one or more pieces (see ZipArchive::read).
-    Result<void> read(std::uint64_t maxBytes, const std::function<bool(std::string_view)>& sink) const {
+    Result<void> read(std::uint64_t maxBytes, const xml::ByteSink& sink) const {
         if (archive_) return archive_->read(*entry_, maxBytes, sink);
         if (text_.size() > maxBytes)
             return readError(std::string(name_), 0, "a part of at most " + std::to_string(maxBytes) + " bytes");
@@ -66,4 +69,4 @@ private:
     std::size_t piece_ = 0;  // 0: all at once
 };
 
-}  // namespace veskaro::automation::ooxml
+}  // namespace veskaro::automation::package

@@ -1,11 +1,11 @@
-#include "automation/ooxml/package_shapes.h"
+#include "automation/package/package_shapes.h"
 
 #include <unordered_set>
 
-#include "automation/ooxml/parts.h"
-#include "automation/ooxml/relationships.h"
+#include "automation/package/shape_parts.h"
+#include "automation/package/relationships.h"
 
-namespace veskaro::automation::ooxml {
+namespace veskaro::automation::package {
 
 const PackageShapes::Relations& PackageShapes::relations(std::string_view partName, const zip::Entry& part) {
     if (auto it = relations_.find(&part); it != relations_.end()) return it->second;
@@ -72,4 +72,4 @@ SheetShapes PackageShapes::of(std::string_view partName, const zip::Entry& part)
     return out;
 }
 
-}  // namespace veskaro::automation::ooxml
+}  // namespace veskaro::automation::package

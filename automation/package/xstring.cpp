@@ -1,8 +1,8 @@
-#include "automation/ooxml/xstring.h"
+#include "automation/package/xstring.h"
 
-#include "rules/text_units.h"
+#include "text/utf.h"
 
-namespace veskaro::automation::ooxml {
+namespace veskaro::automation::package {
 
 namespace {
 
@@ -35,7 +35,7 @@ void decodeXString(std::string& text) {
         const int cp = escapeAt(text, i);
         // Surrogate halves cannot stand alone in UTF-8; leave such escapes as written.
         if (cp >= 0 && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-            rules::AppendUtf8(out, static_cast<char32_t>(cp));
+            text::AppendUtf8(out, static_cast<char32_t>(cp));
             i += 7;
         } else {
             out += text[i++];
@@ -44,4 +44,4 @@ void decodeXString(std::string& text) {
     text.swap(out);
 }
 
-}  // namespace veskaro::automation::ooxml
+}  // namespace veskaro::automation::package

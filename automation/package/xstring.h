@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace veskaro::automation::ooxml {
+namespace veskaro::automation::package {
 
 // Decodes the escapes in place; text without "_x" is left untouched cheaply.
 void decodeXString(std::string& text);
 
-}  // namespace veskaro::automation::ooxml
+}  // namespace veskaro::automation::package

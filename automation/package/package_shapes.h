@@ -12,7 +12,7 @@
 #include "automation/xml/sax_parser.h"
 #include "automation/zip/zip_archive.h"
 
-namespace veskaro::automation::ooxml {
+namespace veskaro::automation::package {
 
 class PackageShapes {
 public:
@@ -53,4 +53,4 @@ private:
     std::unordered_map<const zip::Entry*, GroupRead> groups_;
 };
 
-}  // namespace veskaro::automation::ooxml
+}  // namespace veskaro::automation::package

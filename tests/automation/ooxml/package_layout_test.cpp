@@ -1,18 +1,19 @@
 // Which part plays which role comes from the relationships, whatever the parts are
 // called, however the targets are spelled and whichever vocabulary (transitional or
 // strict, prefixed or not) the package uses.
-#include "automation/ooxml/relationships.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <ostream>
 
+#include "automation/package/relationships.h"
 #include "tests/automation/ooxml/package_probe.h"
 #include "tests/support/minimal_ooxml.h"
 
 namespace veskaro::automation::ooxml {
 namespace {
+
+using namespace package;
 
 using fixtures::MinimalOoxml;
 using fixtures::minimalOoxml;
@@ -20,45 +21,6 @@ using fixtures::ZipEntry;
 using probe::CellText;
 using probe::relationship;
 using probe::relsXml;
-
-struct Target {
-    const char* source;
-    const char* target;
-    const char* part;
-};
-
-TEST(OoxmlRelationships, TargetsResolveAgainstTheSourceFolder) {
-    const Target cases[] = {
-        {"", "xl/workbook.xml", "xl/workbook.xml"},
-        {"", "/xl/workbook.xml", "xl/workbook.xml"},
-        {"", "./xl/workbook.xml", "xl/workbook.xml"},
-        {"xl/workbook.xml", "worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
-        {"xl/workbook.xml", "/xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
-        {"xl/workbook.xml", "worksheets\\sheet1.xml", "xl/worksheets/sheet1.xml"},
-        {"xl/workbook.xml", "\\xl\\worksheets\\sheet1.xml", "xl/worksheets/sheet1.xml"},
-        {"xl/worksheets/sheet1.xml", "../drawings/drawing1.xml", "xl/drawings/drawing1.xml"},
-        {"xl/worksheets/sheet1.xml", "..\\drawings\\.\\drawing1.xml", "xl/drawings/drawing1.xml"},
-        {"xl/worksheets/sheet1.xml", "../../../../xl/comments1.xml", "xl/comments1.xml"},
-        {"xl/workbook.xml", "worksheets//sheet1.xml", "xl/worksheets/sheet1.xml"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(resolveTarget(c.source, c.target), c.part) << "\"" << c.target << "\" from \"" << c.source << "\"";
-}
-
-TEST(OoxmlRelationships, RelsPartSitsBesideItsSource) {
-    EXPECT_EQ(relsPartName(""), "_rels/.rels");
-    EXPECT_EQ(relsPartName("xl/workbook.xml"), "xl/_rels/workbook.xml.rels");
-    EXPECT_EQ(relsPartName("xl/worksheets/sheet1.xml"), "xl/worksheets/_rels/sheet1.xml.rels");
-}
-
-TEST(OoxmlRelationships, TypesOfBothVocabulariesAreKnownAndLookalikesAreNot) {
-    EXPECT_TRUE(typeIs("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet", "worksheet"));
-    EXPECT_TRUE(typeIs("http://purl.oclc.org/ooxml/officeDocument/relationships/worksheet", "worksheet"));
-    EXPECT_TRUE(typeIs("http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument", "officeDocument"));
-    EXPECT_FALSE(typeIs("http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing", "drawing"));
-    EXPECT_FALSE(typeIs("http://example.com/relationships/notaworksheet", "worksheet"));
-    EXPECT_FALSE(typeIs("worksheet", "worksheet"));
-}
 
 // Member names and targets as odd writers spell them; the sheet's note is reached
 // through the sheet's own relationships, so the layout is followed to the end.

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "rules/result_text.h"
-#include "rules/text_units.h"
+#include "text/text_units.h"
 
-using namespace veskaro::rules;
+using namespace veskaro::text;
 
 TEST(TextUnits, LeftAndRightCountUtf16Units) {
     struct Case {
@@ -48,27 +47,27 @@ TEST(TextUnits, TrimRemovesCodesUpTo32Only) {
     EXPECT_EQ(Trim("   "), "");
 }
 
-TEST(ResultText, SizeIsRightAlignedInTwelveCharacters) {
+TEST(Utf, MalformedUtf8GivesOneReplacementPerByte) {
     struct Case {
-        std::int32_t size;
-        std::string text;
+        std::string bytes;
+        std::u16string units;
     };
     const Case cases[] = {
-        {0, "           0"},
-        {999, "         999"},
-        {1000, "        1000"},
-        {2147483647, "  2147483647"},
-        {-2147483647 - 1, " -2147483648"},
+        {"a\xE3\x81" "b", u"a\uFFFD\uFFFDb"},  // a cut sequence: one per byte, not one for all
+        {"\xF0\x9F\x98", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xC0\x80", u"\uFFFD\uFFFD"},            // overlong
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+        {"\xFF" "a", u"\uFFFDa"},
+        {"請😀", u"請😀"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SizeText(c.size), c.text);
-    // Sizes of 2 GiB and more show their low 32 bits as a signed number.
-    EXPECT_EQ(LowSize32(2147483648ull), -2147483647 - 1);
-    EXPECT_EQ(LowSize32(4294967296ull + 5), 5);
-    // Fixed width makes text order numeric order.
-    EXPECT_LT(SizeText(999), SizeText(1000));
+    for (const auto& c : cases) EXPECT_EQ(ToUtf16(c.bytes), c.units) << c.bytes;
 }
 
-TEST(ResultText, TimeHasLeadingZerosAndNoMilliseconds) {
-    EXPECT_EQ(TimeText({2012, 12, 20, 9, 5, 7}), "2012/12/20 09:05:07");
-    EXPECT_EQ(TimeText({2026, 1, 2, 23, 59, 0}), "2026/01/02 23:59:00");
+TEST(Utf, LoneSurrogatesBecomeReplacementsAndBadCodePointsAreSkipped) {
+    EXPECT_EQ(ToUtf8(u"a\xD800" u"b\xDC00"), "a\uFFFDb\uFFFD");
+    EXPECT_EQ(ToUtf8(u"\xD83D\xDE00"), "😀");
+    std::string out;
+    for (char32_t cp : {U'a', char32_t(0xD800), char32_t(0x110000), U'é', U'😀'}) AppendUtf8(out, cp);
+    EXPECT_EQ(out, "aé😀");
 }

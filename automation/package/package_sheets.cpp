@@ -1,10 +1,10 @@
-#include "automation/ooxml/package_sheets.h"
+#include "automation/package/package_sheets.h"
 
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 
-namespace veskaro::automation::ooxml {
+namespace veskaro::automation::package {
 
 namespace {
 
@@ -81,4 +81,4 @@ SheetShapes PackageSheets::shapesOf(std::size_t sheet, PackageShapes& shapes) co
     return shapes.of(parts_[sheet], *found.value());
 }
 
-}  // namespace veskaro::automation::ooxml
+}  // namespace veskaro::automation::package

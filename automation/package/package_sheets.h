@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "automation/book/book_reader.h"
-#include "automation/ooxml/package_shapes.h"
-#include "automation/ooxml/relationships.h"
-#include "automation/ooxml/workbook_part.h"
+#include "automation/package/package_shapes.h"
+#include "automation/package/relationships.h"
+#include "automation/package/workbook_sheet.h"
 #include "automation/zip/zip_archive.h"
 
-namespace veskaro::automation::ooxml {
+namespace veskaro::automation::package {
 
 class PackageSheets {
 public:
@@ -44,4 +44,4 @@ private:
     std::vector<std::size_t> cellSources_;  // per sheet: the first sheet reading its part
 };
 
-}  // namespace veskaro::automation::ooxml
+}  // namespace veskaro::automation::package

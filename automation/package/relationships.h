@@ -5,12 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "automation/book/limits.h"
 #include "automation/book/read_error.h"
-#include "automation/ooxml/part_source.h"
+#include "automation/package/part_source.h"
 #include "automation/xml/sax_parser.h"
 #include "automation/zip/zip_archive.h"
 
-namespace veskaro::automation::ooxml {
+namespace veskaro::automation::package {
 
 struct Relationship {
     std::string id;
@@ -38,7 +39,4 @@ Result<std::vector<Relationship>> readRelationships(const zip::ZipArchive& archi
 // there is none.
 Result<std::string> mainPartOf(const zip::ZipArchive& archive, xml::SaxParser& parser);
 
-inline constexpr std::uint64_t kMaxSmallPart = 64u << 20;  // rels, workbook, drawings, comments
-inline constexpr std::uint64_t kMaxLargePart = 2048ull << 20;  // streamed sheets and shared strings
-
-}  // namespace veskaro::automation::ooxml
+}  // namespace veskaro::automation::package

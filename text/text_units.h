@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace veskaro::rules {
+#include "text/utf.h"
+
+namespace veskaro::text {
 
 // The first `size` UTF-16 code units of `str` (all of it when shorter).
 std::string LeftStr(std::string_view str, std::uint16_t size);
@@ -17,10 +19,4 @@ std::string Replace(std::string_view str, std::string_view before, std::string_v
 // Removes leading and trailing characters with codes up to 32.
 std::string_view Trim(std::string_view str);
 
-// Appends one code point as UTF-8; surrogates and values past U+10FFFF are skipped.
-void AppendUtf8(std::string& out, char32_t cp);
-// UTF-8 <-> UTF-16 without a locale; malformed UTF-8 bytes become U+FFFD.
-std::u16string ToUtf16(std::string_view utf8);
-std::string ToUtf8(std::u16string_view utf16);
-
-}  // namespace veskaro::rules
+}  // namespace veskaro::text

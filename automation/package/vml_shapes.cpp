@@ -1,9 +1,9 @@
 #include <charconv>
 
-#include "automation/ooxml/parts.h"
-#include "rules/text_units.h"
+#include "automation/package/shape_parts.h"
+#include "text/utf.h"
 
-namespace veskaro::automation::ooxml {
+namespace veskaro::automation::package {
 
 namespace {
 
@@ -58,7 +58,7 @@ void appendDecoded(std::string& out, std::string_view text) {
         else if (name == "gt") out += '>';
         else if (name == "quot") out += '"';
         else if (name == "apos") out += '\'';
-        else if (name == "nbsp") rules::AppendUtf8(out, 0xA0);
+        else if (name == "nbsp") text::AppendUtf8(out, 0xA0);
         else if (name.size() > 1 && name[0] == '#') {
             unsigned cp = 0;
             const bool hex = name[1] == 'x' || name[1] == 'X';
@@ -68,7 +68,7 @@ void appendDecoded(std::string& out, std::string_view text) {
                 out += '&';
                 continue;
             }
-            if (cp != 0) rules::AppendUtf8(out, cp);
+            if (cp != 0) text::AppendUtf8(out, cp);
         } else {
             out += '&';
             continue;
@@ -169,4 +169,4 @@ void readVmlShapes(std::string_view vml, std::vector<ShapeEntry>& out) {
         for (auto& s = out[k]; !s.text.empty() && s.text.back() == '\n';) s.text.pop_back();
 }
 
-}  // namespace veskaro::automation::ooxml
+}  // namespace veskaro::automation::package

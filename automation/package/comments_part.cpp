@@ -1,8 +1,9 @@
-#include "automation/ooxml/parts.h"
-#include "automation/ooxml/relationships.h"
-#include "automation/ooxml/xstring.h"
+#include "automation/book/cell_address.h"
+#include "automation/package/shape_parts.h"
+#include "automation/package/relationships.h"
+#include "automation/package/xstring.h"
 
-namespace veskaro::automation::ooxml {
+namespace veskaro::automation::package {
 
 namespace {
 
@@ -16,10 +17,10 @@ public:
             current_.hasTextFrame = true;
             current_.name = "Comment " + std::to_string(++comments_);
             current_.note = true;
-            std::uint32_t row = 0, column = 0;
-            if (parseCellReference(a.get("ref"), row, column)) {
-                current_.bottomRow = row;
-                current_.rightColumn = column;
+            CellPosition at;
+            if (ParseA1(a.get("ref"), kStoredA1, at)) {
+                current_.bottomRow = at.row;
+                current_.rightColumn = at.column;
             }
             inComment_ = true;
             phonetic_ = 0;
@@ -62,4 +63,4 @@ Result<void> readComments(xml::SaxParser& parser, const PartSource& part, std::v
     return part.parse(parser, kMaxSmallPart, handler);
 }
 
-}  // namespace veskaro::automation::ooxml
+}  // namespace veskaro::automation::package

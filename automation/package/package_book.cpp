@@ -1,0 +1,43 @@
+#include "automation/package/package_book.h"
+
+#include "automation/package/relationships.h"
+
+namespace veskaro::automation::package {
+
+PackageBook::PackageBook(zip::ZipArchive archive)
+    : archive_(std::move(archive)),
+      sheets_(archive_),
+      shapes_(archive_, parser_,
+              [this](const zip::Entry& part, std::vector<ShapeEntry>& out) { return readCommentsPart(part, out); }) {}
+
+Result<void> PackageBook::readStructure(std::string mainPart) {
+    const zip::Entry* workbook = mainPart.empty() ? nullptr : archive_.find(mainPart);
+    if (!workbook) return readError("_rels/.rels", 0, "a relationship to an existing workbook part");
+
+    auto listed = readWorkbookPart(PartSource::inPackage(archive_, *workbook));
+    if (!listed) return listed.error();
+    auto rels = readRelationships(archive_, parser_, mainPart);
+    if (!rels) return rels.error();
+    sheets_.relate(std::move(mainPart), std::move(listed.value()), rels.value());
+    return {};
+}
+
+Result<const std::vector<std::string>*> PackageBook::sharedStrings() {
+    if (!sharedStrings_) {
+        const zip::Entry* part = sheets_.sharedStringsPart();
+        if (part) sharedStrings_.emplace(readSharedStringsPart(PartSource::inPackage(archive_, *part)));
+        else sharedStrings_.emplace(std::vector<std::string>{});
+    }
+    if (!sharedStrings_->ok()) return sharedStrings_->error();
+    return &sharedStrings_->value();
+}
+
+Result<void> PackageBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
+    auto part = sheets_.cellPart(sheet);
+    if (!part) return part.error();
+    return scanCellPart(PartSource::inPackage(archive_, *part.value()), visitor);
+}
+
+SheetShapes PackageBook::shapes(std::size_t sheet) { return sheets_.shapesOf(sheet, shapes_); }
+
+}  // namespace veskaro::automation::package
