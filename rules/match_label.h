@@ -22,6 +22,11 @@ std::string MatchLabel(std::string_view subject, std::string_view labelTemplate,
                        const std::vector<std::string>& keywords, const CaseFolder& folder);
 
 inline std::string CellPiece(std::string_view keyword) { return std::string(keyword) + " "; }
-inline std::string ShapePiece(std::string_view keyword) { return "[" + std::string(keyword) + "] "; }
+// Appended, not concatenated: g++ 12 warns falsely (-Wrestrict) on "literal" + temporary.
+inline std::string ShapePiece(std::string_view keyword) {
+    std::string piece = "[";
+    piece.append(keyword).append("] ");
+    return piece;
+}
 
 }  // namespace veskaro::rules
