@@ -14,5 +14,7 @@ void AppendUtf8(std::string& out, char32_t cp);
 std::u16string ToUtf16(std::string_view utf8);
 // A lone surrogate, which has no UTF-8 form, becomes U+FFFD.
 std::string ToUtf8(std::u16string_view utf16);
+// The first `limit` code points of UTF-8 text (all of it when shorter).
+std::string_view CutToCodePoints(std::string_view text, std::size_t limit);
 
 }  // namespace veskaro::text

@@ -219,12 +219,12 @@ bool BookExamination::SearchSheets() {
 
 std::optional<HitLocation> BookExamination::cellHit(automation::Worksheet& sheet, const std::string& keyword) {
     try {
-        std::string text;
-        const auto found = sheet.cells().find(keyword, &text);
+        std::string cellText;
+        const auto found = sheet.cells().find(keyword, &cellText);
         if (!found) return std::nullopt;
         (void)found->Row();
         return HitLocation{keyword, HitPlace::Cell, PlainAddress(*found),
-                           std::string(CutToCodePoints(text, kHitTextLimit))};
+                           std::string(text::CutToCodePoints(cellText, kHitTextLimit))};
     } catch (const EOleSysError&) {
         // A chart sheet has no cells; cells that cannot be read are noted by the
         // workbook and reported with it.

@@ -71,3 +71,21 @@ TEST(Utf, LoneSurrogatesBecomeReplacementsAndBadCodePointsAreSkipped) {
     for (char32_t cp : {U'a', char32_t(0xD800), char32_t(0x110000), U'é', U'😀'}) AppendUtf8(out, cp);
     EXPECT_EQ(out, "aé😀");
 }
+
+TEST(Utf, TextIsCutAtWholeCodePoints) {
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        std::string cut;
+    };
+    const Case cases[] = {
+        {"abc", 5, "abc"},
+        {"abc", 3, "abc"},
+        {"abc", 2, "ab"},
+        {"請求書 2026", 2, "請求"},
+        {"a😀b", 2, "a😀"},  // four bytes, one code point
+        {"xyz", 0, ""},
+        {"", 3, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(veskaro::text::CutToCodePoints(c.text, c.limit), c.cut) << c.text << " " << c.limit;
+}
