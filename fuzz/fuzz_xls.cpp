@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const SheetEntry& sheet : book.sheets())
         if (!validUtf8(sheet.name)) std::abort();
     if (auto strings = book.sharedStrings()) {
-        for (const std::string& s : *strings.value())
+        for (std::string_view s : *strings.value())
             if (!validUtf8(s)) std::abort();
     }
     for (std::size_t s = 0; s < book.sheets().size(); ++s) {

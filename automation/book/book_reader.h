@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "automation/book/read_error.h"
+#include "automation/book/shared_strings.h"
 
 namespace veskaro::automation {
 
@@ -60,12 +61,27 @@ public:
     virtual ~BookReader() = default;
     virtual const std::vector<SheetEntry>& sheets() const = 0;
     // The workbook's shared strings (rich runs joined, phonetic runs left out).
-    virtual Result<const std::vector<std::string>*> sharedStrings() = 0;
+    virtual Result<const SharedStrings*> sharedStrings() = 0;
     // Cells of a sheet that has them (not a chart sheet).
     virtual Result<void> scanCells(std::size_t sheet, CellVisitor& visitor) = 0;
     // Sheets that give the same number read the same part: their cells are the same.
     virtual std::size_t cellSource(std::size_t sheet) const { return sheet; }
     virtual SheetShapes shapes(std::size_t sheet) = 0;
+
+    // Damage the reader read past: it went on with what it could read, and the
+    // workbook is reported as searched in part. Grows as more of the workbook is read;
+    // each part is listed once, as one report says all there is to say of it.
+    const std::vector<ReadError>& damage() const { return damage_; }
+
+protected:
+    void noteDamage(ReadError error) {
+        for (const ReadError& known : damage_)
+            if (known.part == error.part) return;
+        damage_.push_back(std::move(error));
+    }
+
+private:
+    std::vector<ReadError> damage_;
 };
 
 }  // namespace veskaro::automation

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -31,7 +32,7 @@ std::optional<CellPosition> parseAddress(std::string_view address) {
 // the scan reports after the formula.
 class CellValueReader : public CellVisitor {
 public:
-    CellValueReader(CellPosition at, const std::vector<std::string>& strings) : at_(at), strings_(strings) {}
+    CellValueReader(CellPosition at, const SharedStrings& strings) : at_(at), strings_(strings) {}
     bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
         return text(row, column, index < strings_.size() ? std::string_view(strings_[index]) : std::string_view());
     }
@@ -44,7 +45,7 @@ public:
 
 private:
     CellPosition at_;
-    const std::vector<std::string>& strings_;
+    const SharedStrings& strings_;
 };
 
 // A folder of its own for each workbook shown, so no file is ever replaced.
@@ -316,6 +317,16 @@ void Workbook::write(const std::string& path) {
 }
 
 void Workbook::Close() { owner_.remove(this); }
+
+std::vector<ReadError> Workbook::unreadableParts() const {
+    std::vector<ReadError> out = unreadable_;
+    if (!reader_) return out;
+    for (const ReadError& damage : reader_->damage()) {
+        const bool known = std::any_of(out.begin(), out.end(), [&](const ReadError& e) { return e.part == damage.part; });
+        if (!known) out.push_back(damage);
+    }
+    return out;
+}
 
 void Workbook::noteUnreadable(const ReadError& error) {
     for (const auto& known : unreadable_)

@@ -255,7 +255,8 @@ public:
 
     // Parts that could not be read after the workbook opened, each part once: the
     // search went on without them, and says so.
-    const std::vector<ReadError>& unreadableParts() const { return unreadable_; }
+    // The reader's own damage notes count too.
+    std::vector<ReadError> unreadableParts() const;
     void noteUnreadable(const ReadError& error);
     void setShapeBudget(ShapeBudget budget) { shapeBudget_ = budget; }
 

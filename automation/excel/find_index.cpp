@@ -17,7 +17,7 @@ std::uint64_t maskOf(std::span<const std::string> hints, std::string_view lowere
 class HintScan : public CellVisitor {
 public:
     HintScan(const rules::CaseFolder& folder, std::span<const std::string> hints,
-             const std::vector<std::uint64_t>& sharedMasks, const std::vector<std::string>& shared,
+             const std::vector<std::uint64_t>& sharedMasks, const SharedStrings& shared,
              std::vector<std::optional<CellPosition>>& first, std::vector<std::string>& firstText)
         : folder_(folder), hints_(hints), sharedMasks_(sharedMasks), shared_(shared), first_(first),
           firstText_(firstText) {
@@ -51,7 +51,7 @@ private:
     const rules::CaseFolder& folder_;
     std::span<const std::string> hints_;
     const std::vector<std::uint64_t>& sharedMasks_;
-    const std::vector<std::string>& shared_;  // as many as the masks
+    const SharedStrings& shared_;  // as many as the masks
     std::vector<std::optional<CellPosition>>& first_;
     std::vector<std::string>& firstText_;
     std::uint64_t found_ = 0, all_ = 0;
@@ -60,7 +60,7 @@ private:
 
 class SingleScan : public CellVisitor {
 public:
-    SingleScan(const rules::CaseFolder& folder, const std::string& lowered, const std::vector<std::string>& shared)
+    SingleScan(const rules::CaseFolder& folder, const std::string& lowered, const SharedStrings& shared)
         : folder_(folder), lowered_(lowered), shared_(shared) {}
     std::optional<CellPosition> hit;
     std::string hitText;
@@ -79,7 +79,7 @@ public:
 private:
     const rules::CaseFolder& folder_;
     const std::string& lowered_;
-    const std::vector<std::string>& shared_;
+    const SharedStrings& shared_;
     std::string scratch_;
 };
 

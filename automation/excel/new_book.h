@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "automation/book/shared_strings.h"
 #include "automation/book/book_reader.h"
 #include "automation/book/sheet_size.h"
 #include "automation/excel/find_index.h"
@@ -60,7 +61,7 @@ public:
     NewBook();
 
     const std::vector<SheetEntry>& sheets() const override { return entries_; }
-    Result<const std::vector<std::string>*> sharedStrings() override { return &noStrings_; }
+    Result<const SharedStrings*> sharedStrings() override { return &noStrings_; }
     Result<void> scanCells(std::size_t sheet, CellVisitor& visitor) override;
     SheetShapes shapes(std::size_t) override { return {}; }
 
@@ -71,7 +72,7 @@ public:
 private:
     std::vector<SheetEntry> entries_;
     std::vector<NewSheet> sheets_;
-    std::vector<std::string> noStrings_;
+    SharedStrings noStrings_;
 };
 
 }  // namespace veskaro::automation

@@ -24,7 +24,7 @@ private:
     Result<std::vector<package::WorkbookSheet>> readWorkbookPart(const package::PartSource& part) override {
         return readWorkbookSheets(parser(), part);
     }
-    Result<std::vector<std::string>> readSharedStringsPart(const package::PartSource& part) override {
+    Result<SharedStrings> readSharedStringsPart(const package::PartSource& part) override {
         return readSharedStrings(parser(), part);
     }
     Result<void> scanCellPart(const package::PartSource& part, CellVisitor& visitor) override {

@@ -8,14 +8,15 @@
 #include "automation/book/book_reader.h"
 #include "automation/book/bounded_text.h"
 #include "automation/book/limits.h"
+#include "automation/book/shared_strings.h"
 #include "automation/package/part_source.h"
 #include "automation/xml/sax_parser.h"
 
 namespace veskaro::automation::ooxml {
 
-Result<std::vector<std::string>> readSharedStrings(xml::SaxParser& parser, const package::PartSource& part);
+Result<SharedStrings> readSharedStrings(xml::SaxParser& parser, const package::PartSource& part);
 // The same on SaxParser alone: the reference the scanner is compared with.
-Result<std::vector<std::string>> readSharedStringsSax(xml::SaxParser& parser, const package::PartSource& part);
+Result<SharedStrings> readSharedStringsSax(xml::SaxParser& parser, const package::PartSource& part);
 Result<void> scanSheetCells(xml::SaxParser& parser, const package::PartSource& part, CellVisitor& visitor);
 // The same on SaxParser alone: the reference the scanner is compared with.
 Result<void> scanSheetCellsSax(xml::SaxParser& parser, const package::PartSource& part, CellVisitor& visitor);

@@ -11,7 +11,7 @@ namespace {
 // Runs on xml::XmlScanner, or on SaxParser through SaxAdapter for UTF-16 parts.
 class SharedStringsHandler {
 public:
-    explicit SharedStringsHandler(std::vector<std::string>& out) : out_(out) {}
+    explicit SharedStringsHandler(SharedStrings& out) : out_(out) {}
     bool overflow = false;
     bool stopRequested = false;
 
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    std::vector<std::string>& out_;
+    SharedStrings& out_;
     std::string current_;
     std::uint64_t bytes_ = 0;
     int phonetic_ = 0;
@@ -56,8 +56,8 @@ private:
 };
 
 template <bool withSaxOnly>
-Result<std::vector<std::string>> readStrings(xml::SaxParser& parser, const package::PartSource& part) {
-    std::vector<std::string> strings;
+Result<SharedStrings> readStrings(xml::SaxParser& parser, const package::PartSource& part) {
+    SharedStrings strings;
     SharedStringsHandler handler(strings);
     Result<void> status;
     if constexpr (withSaxOnly) {
@@ -74,11 +74,11 @@ Result<std::vector<std::string>> readStrings(xml::SaxParser& parser, const packa
 
 }  // namespace
 
-Result<std::vector<std::string>> readSharedStrings(xml::SaxParser& parser, const package::PartSource& part) {
+Result<SharedStrings> readSharedStrings(xml::SaxParser& parser, const package::PartSource& part) {
     return readStrings<false>(parser, part);
 }
 
-Result<std::vector<std::string>> readSharedStringsSax(xml::SaxParser& parser, const package::PartSource& part) {
+Result<SharedStrings> readSharedStringsSax(xml::SaxParser& parser, const package::PartSource& part) {
     return readStrings<true>(parser, part);
 }
 

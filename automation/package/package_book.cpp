@@ -22,11 +22,11 @@ Result<void> PackageBook::readStructure(std::string mainPart) {
     return {};
 }
 
-Result<const std::vector<std::string>*> PackageBook::sharedStrings() {
+Result<const SharedStrings*> PackageBook::sharedStrings() {
     if (!sharedStrings_) {
         const zip::Entry* part = sheets_.sharedStringsPart();
         if (part) sharedStrings_.emplace(readSharedStringsPart(PartSource::inPackage(archive_, *part)));
-        else sharedStrings_.emplace(std::vector<std::string>{});
+        else sharedStrings_.emplace(SharedStrings{});
     }
     if (!sharedStrings_->ok()) return sharedStrings_->error();
     return &sharedStrings_->value();

@@ -21,7 +21,7 @@ namespace veskaro::automation::package {
 class PackageBook : public BookReader {
 public:
     const std::vector<SheetEntry>& sheets() const final { return sheets_.entries(); }
-    Result<const std::vector<std::string>*> sharedStrings() final;
+    Result<const SharedStrings*> sharedStrings() final;
     Result<void> scanCells(std::size_t sheet, CellVisitor& visitor) final;
     std::size_t cellSource(std::size_t sheet) const final { return sheets_.cellSource(sheet); }
     SheetShapes shapes(std::size_t sheet) final;
@@ -35,7 +35,7 @@ protected:
 
     // The format's part readers: once per book or per sheet, never per cell.
     virtual Result<std::vector<WorkbookSheet>> readWorkbookPart(const PartSource& part) = 0;
-    virtual Result<std::vector<std::string>> readSharedStringsPart(const PartSource& part) = 0;
+    virtual Result<SharedStrings> readSharedStringsPart(const PartSource& part) = 0;
     virtual Result<void> scanCellPart(const PartSource& part, CellVisitor& visitor) = 0;
     virtual Result<void> readCommentsPart(const zip::Entry& part, std::vector<ShapeEntry>& out) = 0;
 
@@ -46,7 +46,7 @@ private:
     zip::ZipArchive archive_;
     xml::SaxParser parser_;
     PackageSheets sheets_;
-    std::optional<Result<std::vector<std::string>>> sharedStrings_;
+    std::optional<Result<SharedStrings>> sharedStrings_;
     PackageShapes shapes_;
 };
 

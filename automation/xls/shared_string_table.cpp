@@ -10,8 +10,8 @@ namespace {
 constexpr std::uint64_t kMinStringBytes = 3;
 }  // namespace
 
-Result<std::vector<std::string>> readSharedStringTable(std::span<const BiffRecord> records, const char* part) {
-    if (records.empty()) return std::vector<std::string>{};
+Result<SharedStrings> readSharedStringTable(std::span<const BiffRecord> records, const char* part) {
+    if (records.empty()) return SharedStrings{};
     ContinuedReader in(records);
     std::uint32_t total = 0, unique = 0;
     if (!in.u32(total) || !in.u32(unique)) return readError(part, records.front().offset, "an SST header of 8 bytes");
@@ -25,7 +25,7 @@ Result<std::vector<std::string>> readSharedStringTable(std::span<const BiffRecor
         return readError(part, records.front().offset,
                          "a string count the SST's " + std::to_string(bytes) + " bytes can hold, not " +
                              std::to_string(unique));
-    std::vector<std::string> strings;
+    SharedStrings strings;
     strings.reserve(unique);
     std::uint64_t textBytes = 0;
     // Strings past the count are read too while the records go on: some writers count

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "automation/book/read_error.h"
+#include "automation/book/shared_strings.h"
 #include "automation/xls/biff_record.h"
 
 namespace veskaro::automation::xls {
@@ -13,6 +14,6 @@ namespace veskaro::automation::xls {
 // cannot hold, or a counted string cut off by their end, is an error; a table that
 // ends cleanly before its count, or goes on past it, gives the strings it has: writers
 // get the count wrong both ways.
-Result<std::vector<std::string>> readSharedStringTable(std::span<const BiffRecord> records, const char* part);
+Result<SharedStrings> readSharedStringTable(std::span<const BiffRecord> records, const char* part);
 
 }  // namespace veskaro::automation::xls

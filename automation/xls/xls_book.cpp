@@ -25,7 +25,7 @@ public:
     ReaderOpening open(std::unique_ptr<XlsBook> self);
 
     const std::vector<SheetEntry>& sheets() const override { return sheets_; }
-    Result<const std::vector<std::string>*> sharedStrings() override;
+    Result<const SharedStrings*> sharedStrings() override;
     Result<void> scanCells(std::size_t sheet, CellVisitor& visitor) override;
     std::size_t cellSource(std::size_t sheet) const override {
         return sheet < cellSources_.size() ? cellSources_[sheet] : sheet;
@@ -52,7 +52,7 @@ private:
     WorkbookGlobals globals_;
     CodePage codePage_;
     std::vector<SheetEntry> sheets_;
-    std::optional<Result<std::vector<std::string>>> sharedStrings_;
+    std::optional<Result<SharedStrings>> sharedStrings_;
     std::vector<std::size_t> sheetEnds_;
     std::vector<std::size_t> cellSources_;  // per sheet: the first sheet at the same position
     std::vector<std::optional<ShapesRead>> shapes_;  // by cell source
@@ -90,7 +90,7 @@ ReaderOpening XlsBook::open(std::unique_ptr<XlsBook> self) {
     return out;
 }
 
-Result<const std::vector<std::string>*> XlsBook::sharedStrings() {
+Result<const SharedStrings*> XlsBook::sharedStrings() {
     if (!sharedStrings_) {
         // Globals cut short before any table: the strings the cells refer to are lost.
         if (globals_.sst.empty() && globals_.biff8 && globals_.damage) sharedStrings_.emplace(*globals_.damage);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "automation/book/book_reader.h"
+#include "automation/book/shared_strings.h"
 #include "automation/package/part_source.h"
 #include "automation/package/workbook_sheet.h"
 
@@ -14,7 +15,7 @@ namespace veskaro::automation::xlsb {
 // kind is left to the caller: only the relationship's type tells it.
 Result<std::vector<package::WorkbookSheet>> readWorkbookBin(const package::PartSource& part);
 // Rich runs joined (they are one string already), phonetic text left out.
-Result<std::vector<std::string>> readSharedStringsBin(const package::PartSource& part);
+Result<SharedStrings> readSharedStringsBin(const package::PartSource& part);
 // Cached values of formula cells; formulas themselves are not turned back into text.
 Result<void> scanSheetBin(const package::PartSource& part, CellVisitor& visitor);
 // Cell notes, one shape each, anchored at their cell.

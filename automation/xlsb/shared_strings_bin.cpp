@@ -18,7 +18,7 @@ constexpr std::size_t kMaxReserve = 1u << 16;
 
 class SharedStringRecords : public RecordHandler {
 public:
-    SharedStringRecords(std::string_view partName, std::vector<std::string>& out) : partName_(partName), out_(out) {}
+    SharedStringRecords(std::string_view partName, SharedStrings& out) : partName_(partName), out_(out) {}
 
     bool wants(std::uint32_t type) const override {
         return type == rt::kBeginSst || type == rt::kSstItem || type == rt::kEndSst;
@@ -59,14 +59,14 @@ private:
     }
 
     std::string_view partName_;
-    std::vector<std::string>& out_;
+    SharedStrings& out_;
     std::uint64_t bytes_ = 0;
 };
 
 }  // namespace
 
-Result<std::vector<std::string>> readSharedStringsBin(const package::PartSource& part) {
-    std::vector<std::string> strings;
+Result<SharedStrings> readSharedStringsBin(const package::PartSource& part) {
+    SharedStrings strings;
     SharedStringRecords handler(part.name(), strings);
     if (auto status = readRecords(part, kMaxLargePart, handler); !status) return status.error();
     return strings;

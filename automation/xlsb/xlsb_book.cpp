@@ -49,7 +49,7 @@ private:
     Result<std::vector<package::WorkbookSheet>> readWorkbookPart(const PartSource& part) override {
         return readWorkbookBin(part);
     }
-    Result<std::vector<std::string>> readSharedStringsPart(const PartSource& part) override {
+    Result<SharedStrings> readSharedStringsPart(const PartSource& part) override {
         return readSharedStringsBin(part);
     }
     Result<void> scanCellPart(const PartSource& part, CellVisitor& visitor) override {

@@ -118,7 +118,7 @@ TEST(OoxmlSharedStrings, RunsJoinedPhoneticsLeftOutEveryIndexKept) {
         xml::SaxParser parser;
         auto strings = readSharedStrings(parser, PartSource::inMemory("xl/sharedStrings.xml", xml));
         ASSERT_TRUE(strings.ok()) << strings.error().describe();
-        EXPECT_EQ(strings.value(), c.expected);
+        EXPECT_EQ(strings.value().toVector(), c.expected);
     }
 }
 

@@ -103,7 +103,7 @@ public:
     explicit CountingReader(BookReader& inner) : inner_(inner) {}
     int scans = 0;
     const std::vector<SheetEntry>& sheets() const override { return inner_.sheets(); }
-    Result<const std::vector<std::string>*> sharedStrings() override { return inner_.sharedStrings(); }
+    Result<const SharedStrings*> sharedStrings() override { return inner_.sharedStrings(); }
     Result<void> scanCells(std::size_t sheet, CellVisitor& visitor) override {
         ++scans;
         return inner_.scanCells(sheet, visitor);

@@ -10,11 +10,11 @@ namespace {
 
 class Recorder : public CellVisitor {
 public:
-    explicit Recorder(const std::vector<std::string>* shared) : shared_(shared) {}
+    explicit Recorder(const SharedStrings* shared) : shared_(shared) {}
     std::vector<CellText> cells;
 
     bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
-        if (shared_ && index < shared_->size()) cells.push_back({row, column, (*shared_)[index]});
+        if (shared_ && index < shared_->size()) cells.push_back({row, column, std::string((*shared_)[index])});
         else cells.push_back({row, column, "#s" + std::to_string(index)});
         return true;
     }
@@ -24,7 +24,7 @@ public:
     }
 
 private:
-    const std::vector<std::string>* shared_;
+    const SharedStrings* shared_;
 };
 
 }  // namespace

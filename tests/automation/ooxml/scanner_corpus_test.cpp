@@ -27,7 +27,7 @@ Reading stringsWith(Read read, const PartSource& part) {
     Reading r;
     auto strings = read(parser, part);
     r.ok = strings.ok();
-    if (r.ok) r.cells = std::move(strings.value());
+    if (r.ok) r.cells = strings.value().toVector();
     else r.error = strings.error().describe();
     return r;
 }

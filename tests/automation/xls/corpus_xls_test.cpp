@@ -39,9 +39,9 @@ struct BookTexts {
 
 class Collect : public CellVisitor {
 public:
-    Collect(const std::vector<std::string>* strings, std::vector<std::string>& out) : strings_(strings), out_(out) {}
+    Collect(const SharedStrings* strings, std::vector<std::string>& out) : strings_(strings), out_(out) {}
     bool sharedString(std::uint32_t, std::uint32_t, std::uint32_t index) override {
-        if (strings_ && index < strings_->size()) out_.push_back((*strings_)[index]);
+        if (strings_ && index < strings_->size()) out_.emplace_back((*strings_)[index]);
         return true;
     }
     bool text(std::uint32_t, std::uint32_t, std::string_view text) override {
@@ -50,7 +50,7 @@ public:
     }
 
 private:
-    const std::vector<std::string>* strings_;
+    const SharedStrings* strings_;
     std::vector<std::string>& out_;
 };
 

@@ -45,7 +45,7 @@ TEST(SharedStringTable, StringsSplitAcrossContinueRecords) {
     auto book = bookWith({sst.as(0x00FC), c1.as(kContinue), c2.as(kContinue), c3.as(kContinue)});
     auto strings = book->sharedStrings();
     ASSERT_TRUE(strings) << strings.error().describe();
-    EXPECT_EQ(*strings.value(), (std::vector<std::string>{"one", "twoé€", "日本語!", "last"}));
+    EXPECT_EQ(strings.value()->toVector(), (std::vector<std::string>{"one", "twoé€", "日本語!", "last"}));
     // Asked again: the same table, not read anew.
     EXPECT_EQ(book->sharedStrings().value(), strings.value());
 }

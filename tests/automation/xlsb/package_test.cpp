@@ -90,7 +90,7 @@ TEST(XlsbPackage, SharedStringsJoinRichRunsAndLeavePhoneticOut) {
     ASSERT_TRUE(opened.reader) << opened.error.describe();
     auto strings = opened.reader->sharedStrings();
     ASSERT_TRUE(strings.ok()) << strings.error().describe();
-    EXPECT_EQ(*strings.value(), (std::vector<std::string>{"plain", "Bold and italic", "東京", "大阪支店"}));
+    EXPECT_EQ(strings.value()->toVector(), (std::vector<std::string>{"plain", "Bold and italic", "東京", "大阪支店"}));
     EXPECT_EQ(probe::scanBookSheet(*opened.reader, 0).cells,
               (std::vector<CellText>{{1, 1, "plain"}, {2, 1, "Bold and italic"}, {3, 1, "東京"}, {4, 1, "大阪支店"},
                                      {5, 1, "plain"}}));
