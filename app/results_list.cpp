@@ -5,6 +5,8 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "rules/escaped_text.h"
+
 namespace {
 
 // The item's row in the model, beside its texts.
@@ -91,7 +93,12 @@ std::vector<QStringList> ResultsList::shownRows() const {
 
 QString ResultsList::clipboardText() const {
     QString text;
-    for (const QStringList& row : shownRows()) text += row.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    for (const QStringList& row : shownRows()) {
+        QStringList cells;
+        for (const QString& field : row)
+            cells << QString::fromStdString(veskaro::rules::ClipboardCell(field.toStdString()));
+        text += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    }
     return text;
 }
 
