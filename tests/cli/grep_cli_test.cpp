@@ -321,3 +321,66 @@ TEST(GrepCliTargets, BlankLinesArePassedOverSilently) {
     EXPECT_EQ(lines(o.out), 1) << o.out;
     EXPECT_EQ(o.err, "veskaro-grep: " + missing + ": No such file or directory\n");
 }
+
+// Names come from the files: a folder, a workbook or a sheet named with a tab or a
+// line break still gives one line of six fields per row, its escapes undone by a
+// reader of the grep tools' convention. A target holding a line break is one path.
+TEST(GrepCliNames, NamesWithTabsAndBreaksStayOneRowEach) {
+    TempDir dir;
+    const std::string folder = "in\tthe\nfolder";
+    const std::string book = "two\nlines\\.xlsx";
+    XlsxFixture f;
+    f.sheet("tab\there").text("A1", "total").sheet("line\nbreak\r").text("A1", "total").sheet("plain").text("A1", "total");
+    ASSERT_TRUE(f.save(dir.file(folder + "/" + book))) << f.error();
+    const std::string escapedFolder = dir.path().string() + "/in\\tthe\\nfolder/";
+    for (const std::string& target : {dir.path().string(), dir.file(folder + "/" + book).string()}) {
+        const Outcome o = grep({"-j", "1", "total", target});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        std::vector<std::vector<std::string>> rows;
+        std::stringstream out(o.out);
+        for (std::string line; std::getline(out, line);) {
+            std::vector<std::string> fields;
+            std::stringstream row(line);
+            for (std::string field; std::getline(row, field, '\t');) fields.push_back(field);
+            rows.push_back(fields);
+        }
+        ASSERT_EQ(rows.size(), 3u) << o.out;
+        const std::string sheets[] = {"tab\\there ", "line\\nbreak\\r ", "plain "};
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].size(), 6u) << o.out;
+            EXPECT_EQ(rows[i][0], "two\\nlines\\\\.xlsx");
+            EXPECT_EQ(rows[i][1], sheets[i]);
+            EXPECT_EQ(rows[i][4], escapedFolder);
+        }
+    }
+}
+
+// A file named to look like two messages, or to drive the terminal, is named in one
+// line with its control characters escaped; an ordinary name is named as it is.
+TEST(GrepCliNames, MessagesNameEachFileInOneLine) {
+    TempDir dir;
+    const std::string reason = ": the file is not a workbook: file at offset 0: expected a zip package or a compound file\n";
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"broken.xls: the workbook is damaged: x\nveskaro-grep: important.xls",
+         "broken.xls: the workbook is damaged: x\\nveskaro-grep: important.xls"},
+        {"\x1b[31mred\x1b[0m\r.xls", "\\x1b[31mred\\x1b[0m\\r.xls"},
+        {"ordinary name.xls", "ordinary name.xls"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.file(c.name)) << "not a workbook";
+        const Outcome o = grep({"total", dir.file(c.name).string()});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "veskaro-grep: " + dir.path().string() + "/" + c.shown + reason);
+    }
+    // A missing target is named so too, and so is a bad option.
+    const Outcome missing = grep({"total", dir.file("gone\n.xlsx").string()});
+    EXPECT_EQ(missing.err, "veskaro-grep: " + dir.path().string() + "/gone\\n.xlsx: No such file or directory\n");
+    const Outcome option = grep({"--bad\noption", "total", dir.path().string()});
+    EXPECT_EQ(option.status, 2);
+    EXPECT_EQ(option.err.substr(0, option.err.find("\n\n")), "veskaro-grep: unknown option --bad\\noption");
+}
