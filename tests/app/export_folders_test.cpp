@@ -2,6 +2,7 @@
 // folders of the export's own name that nothing has changed in for a day go, and
 // no link is followed on the way.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,7 +90,9 @@ TEST(ExportFolders, OnlyStaleFoldersOfTheUserGoAndNoLinkIsFollowed) {
                              "veskaro-InUse1/Book1.xlsx", "target/inner/x.txt", "veskaro-File01"})
         EXPECT_TRUE(fs::exists(base.path() / kept)) << kept;
     EXPECT_TRUE(fs::is_symlink(base.path() / "veskaro-Link01"));
-    if (root) EXPECT_TRUE(fs::exists(base.path() / "veskaro-Other1/Book1.xlsx"));
+    if (root) {
+        EXPECT_TRUE(fs::exists(base.path() / "veskaro-Other1/Book1.xlsx"));
+    }
     EXPECT_TRUE(fs::exists(outside / "precious.txt"));
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/support/hostile_books.h"
+#include "tests/support/minimal_ooxml.h"
 #include "tests/support/same_content.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xlsx_fixture.h"
@@ -329,12 +330,26 @@ TEST(GrepCliNames, NamesWithTabsAndBreaksStayOneRowEach) {
     TempDir dir;
     const std::string folder = "in\tthe\nfolder";
     const std::string book = "two\nlines\\.xlsx";
+    // A sheet name's tab and line breaks survive the XML only as references.
+    auto odd = veskaro::fixtures::minimalOoxml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", {"total"});
+    const std::string plainName = "name=\"Sheet1\"";
+    odd.workbook.bytes.replace(odd.workbook.bytes.find(plainName), plainName.size(), "name=\"tab&#9;and&#10;line&#13;\"");
+    ASSERT_TRUE(veskaro::fixtures::writeZip(dir.file(folder + "/" + book), odd.entries()));
     XlsxFixture f;
-    f.sheet("tab\there").text("A1", "total").sheet("line\nbreak\r").text("A1", "total").sheet("plain").text("A1", "total");
-    ASSERT_TRUE(f.save(dir.file(folder + "/" + book))) << f.error();
+    f.sheet("plain").text("A1", "total");
+    ASSERT_TRUE(f.save(dir.file(folder + "/plain.xlsx"))) << f.error();
+
     const std::string escapedFolder = dir.path().string() + "/in\\tthe\\nfolder/";
-    for (const std::string& target : {dir.path().string(), dir.file(folder + "/" + book).string()}) {
-        const Outcome o = grep({"-j", "1", "total", target});
+    struct Case {
+        std::string target;
+        std::vector<std::vector<std::string>> rows;  // book, sheet
+    };
+    const Case cases[] = {
+        {dir.path().string(), {{"plain.xlsx", "plain "}, {"two\\nlines\\\\.xlsx", "tab\\tand\\nline\\r "}}},
+        {dir.file(folder + "/" + book).string(), {{"two\\nlines\\\\.xlsx", "tab\\tand\\nline\\r "}}},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = grep({"-j", "1", "total", c.target});
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.err, "");
         std::vector<std::vector<std::string>> rows;
@@ -345,12 +360,11 @@ TEST(GrepCliNames, NamesWithTabsAndBreaksStayOneRowEach) {
             for (std::string field; std::getline(row, field, '\t');) fields.push_back(field);
             rows.push_back(fields);
         }
-        ASSERT_EQ(rows.size(), 3u) << o.out;
-        const std::string sheets[] = {"tab\\there ", "line\\nbreak\\r ", "plain "};
+        ASSERT_EQ(rows.size(), c.rows.size()) << o.out;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             ASSERT_EQ(rows[i].size(), 6u) << o.out;
-            EXPECT_EQ(rows[i][0], "two\\nlines\\\\.xlsx");
-            EXPECT_EQ(rows[i][1], sheets[i]);
+            EXPECT_EQ(rows[i][0], c.rows[i][0]);
+            EXPECT_EQ(rows[i][1], c.rows[i][1]);
             EXPECT_EQ(rows[i][4], escapedFolder);
         }
     }
