@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QLineEdit>
 #include <QMap>
 #include <QFile>
 #include <QTreeWidget>
@@ -275,12 +274,11 @@ private slots:
         doubleClick(form, 0);
         const QString opened = QString::fromStdString(veskaro::automation::viewer::FileUrl(file, "Data.C5"));
         QCOMPARE(recorded(), (QStringList{"1", opened}));
-        // Renaming in place and leaving the shown name as it was renames nothing.
-        QTreeWidget* list = ui(form).ListView1;
-        list->editItem(list->topLevelItem(0), 0);
-        auto* editor = list->findChild<QLineEdit*>();
-        QVERIFY(editor);
-        QTest::keyClick(editor, Qt::Key_Return);
+        // Renamed in place and then back to the name shown: the found file again.
+        QTreeWidgetItem* item = ui(form).ListView1->topLevelItem(0);
+        const QString shown = item->text(0);
+        item->setText(0, QStringLiteral("other.xlsx"));
+        item->setText(0, shown);
         doubleClick(form, 0);
         QCOMPARE(recorded(), (QStringList{"1", opened}));
         QCOMPARE(prompts.calls, QStringList{});
