@@ -390,6 +390,11 @@ TEST(GrepCliNames, MessagesNameEachFileInOneLine) {
         const Outcome o = grep({"total", dir.file(c.name).string()});
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.err, "veskaro-grep: " + dir.path().string() + "/" + c.shown + reason);
+        // Trace lines name the file too, each in a line of its own.
+        const Outcome traced = grep({"--trace", "total", dir.file(c.name).string()});
+        EXPECT_NE(traced.err.find(c.shown), std::string::npos) << traced.err;
+        EXPECT_EQ(traced.err.find("\nveskaro-grep: important.xls"), std::string::npos) << traced.err;
+        EXPECT_EQ(traced.err.find('\x1b'), std::string::npos) << traced.err;
     }
     // A missing target is named so too, and so is a bad option.
     const Outcome missing = grep({"total", dir.file("gone\n.xlsx").string()});
