@@ -173,7 +173,8 @@ std::string WhereField(const worker::HitLocation& at) {
         case worker::HitPlace::Cell: return rules::EscapedField(at.address) + ":" + rules::EscapedField(at.text);
         case worker::HitPlace::Shape:
         case worker::HitPlace::Note:
-            return std::string(placeName(at.in)) + ":" + rules::EscapedField(at.address) + ":" + rules::EscapedField(at.text);
+            return std::string(placeName(at.in)) + ":" + rules::EscapedField(at.address) + ":" +
+                   rules::EscapedField(at.text);
         case worker::HitPlace::SheetName:
         case worker::HitPlace::FileName: return std::string(placeName(at.in)) + ":";
     }

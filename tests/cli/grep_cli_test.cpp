@@ -333,7 +333,8 @@ TEST(GrepCliNames, NamesWithTabsAndBreaksStayOneRowEach) {
     // A sheet name's tab and line breaks survive the XML only as references.
     auto odd = veskaro::fixtures::minimalOoxml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", {"total"});
     const std::string plainName = "name=\"Sheet1\"";
-    odd.workbook.bytes.replace(odd.workbook.bytes.find(plainName), plainName.size(), "name=\"tab&#9;and&#10;line&#13;\"");
+    odd.workbook.bytes.replace(odd.workbook.bytes.find(plainName), plainName.size(),
+                               "name=\"tab&#9;and&#10;line&#13;\"");
     ASSERT_TRUE(veskaro::fixtures::writeZip(dir.file(folder + "/" + book), odd.entries()));
     XlsxFixture f;
     f.sheet("plain").text("A1", "total");
@@ -374,7 +375,8 @@ TEST(GrepCliNames, NamesWithTabsAndBreaksStayOneRowEach) {
 // line with its control characters escaped; an ordinary name is named as it is.
 TEST(GrepCliNames, MessagesNameEachFileInOneLine) {
     TempDir dir;
-    const std::string reason = ": the file is not a workbook: file at offset 0: expected a zip package or a compound file\n";
+    const std::string reason =
+        ": the file is not a workbook: file at offset 0: expected a zip package or a compound file\n";
     struct Case {
         std::string name;
         std::string shown;
