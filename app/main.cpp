@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/Unit1.h"
+#include "app/export_folders.h"
 #include "app/program.h"
 #include "automation/zip/zip_archive.h"
 #include "version/version_line.h"
@@ -40,6 +41,9 @@ int answerInformationOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (const int status = answerInformationOptions(argc, argv); status >= 0) return status;
     veskaro::automation::zip::ZipArchive::settleTimeZone();
+    // A folder that cannot be removed now is tried again at the next start; it is
+    // no reason to keep the user from the window.
+    (void)veskaro::app::RemoveStaleExportFolders(veskaro::app::ExportBase());
     QApplication app(argc, argv);
     SetUpProgram();
     QStringList arguments = QApplication::arguments();

@@ -5,6 +5,8 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "rules/escaped_text.h"
+
 namespace {
 
 // The item's row in the model, beside its texts.
@@ -91,7 +93,12 @@ std::vector<QStringList> ResultsList::shownRows() const {
 
 QString ResultsList::clipboardText() const {
     QString text;
-    for (const QStringList& row : shownRows()) text += row.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    for (const QStringList& row : shownRows()) {
+        QStringList cells;
+        for (const QString& field : row)
+            cells << QString::fromStdString(veskaro::rules::ClipboardCell(field.toStdString()));
+        text += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    }
     return text;
 }
 
@@ -112,7 +119,13 @@ void ResultsList::shareWidths() {
 
 void ResultsList::edited(QTreeWidgetItem* item, int column) {
     if (column != 0) return;
-    if (const auto row = rowOf(item)) model_.rename(*row, item->text(0).toStdString());
+    const auto row = rowOf(item);
+    if (!row) return;
+    // A name that is not UTF-8 is shown with U+FFFD: its shown text left as it was
+    // is the found file, whose bytes only the model still has.
+    const std::string& found = model_.facts(*row).book;
+    const QString shown = item->text(0);
+    model_.rename(*row, shown == QString::fromStdString(found) ? found : shown.toStdString());
 }
 
 std::optional<ResultsModel::RowId> ResultsList::rowOf(const QTreeWidgetItem* item) const {

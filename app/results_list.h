@@ -33,7 +33,8 @@ public:
 
     // The texts of every row as shown, top to bottom.
     std::vector<QStringList> shownRows() const;
-    // Tab-separated columns, each row ended by CR LF.
+    // Tab-separated columns, each row ended by CR LF; a field holding a tab or a
+    // line break is quoted as spreadsheets read pasted text.
     QString clipboardText() const;
 
     void fitColumns();

@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include "rules/escaped_text.h"
+
 using veskaro::worker::Examining;
 using veskaro::worker::RunSummary;
 using veskaro::worker::TsearchResult;
@@ -71,7 +73,9 @@ void SearchFeed::progress(int percent) {
 }
 
 void SearchFeed::openError(const Unsearched& what) {
-    push([line = QString::fromStdString(what.memoLine())](SearchFeed& feed) { emit feed.openErrorLine(line); });
+    // A name with a line break would make up a second memo line.
+    const QString line = QString::fromStdString(veskaro::rules::EscapedForTerminal(what.memoLine()));
+    push([line](SearchFeed& feed) { emit feed.openErrorLine(line); });
 }
 
 bool SearchFeed::result(const TsearchResult& result) {

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "cli/message_line.h"
+#include "rules/escaped_text.h"
 #include "text/text_units.h"
 
 namespace veskaro::cli {
@@ -28,7 +30,7 @@ void CliSink::progress(int percent) {
     if (!showProgress_) return;
     std::lock_guard lock(mutex_);
     // Long names would wrap and break the carriage-return redraw.
-    std::string shown = text::LeftStr(book_, 60);
+    const std::string shown = rules::EscapedForTerminal(text::LeftStr(book_, 60));
     std::fprintf(err_, "\r\033[K%3d%%  %s", percent, shown.c_str());
     std::fflush(err_);
     progressShown_ = true;
@@ -37,13 +39,13 @@ void CliSink::progress(int percent) {
 void CliSink::openError(const worker::Unsearched& what) {
     std::lock_guard lock(mutex_);
     clearProgressLine();
-    std::fprintf(err_, "veskaro-grep: %s: %s\n", what.path.c_str(), what.reason.c_str());
+    WriteMessageLine(err_, "veskaro-grep: " + what.path + ": " + what.reason);
 }
 
 void CliSink::trace(const std::string& line) {
     std::lock_guard lock(mutex_);
     clearProgressLine();
-    std::fprintf(err_, "%s\n", line.c_str());
+    WriteMessageLine(err_, line);
 }
 
 bool CliSink::result(const worker::TsearchResult& r) {
@@ -69,7 +71,7 @@ void CliSink::finished(const worker::RunSummary& summary) {
     if (summary.failure.empty()) return;
     std::lock_guard lock(mutex_);
     clearProgressLine();
-    std::fprintf(err_, "veskaro-grep: the search ended early: %s\n", summary.failure.c_str());
+    WriteMessageLine(err_, "veskaro-grep: the search ended early: " + summary.failure);
 }
 
 void CliSink::finish() {
@@ -164,28 +166,15 @@ void appendJsonHits(std::string& out, const std::vector<worker::HitLocation>& wh
     out += ']';
 }
 
-// Tabs and line breaks would split the field or the line.
-std::string escapedField(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string WhereField(const worker::HitLocation& at) {
     switch (at.in) {
-        case worker::HitPlace::Cell: return at.address + ":" + escapedField(at.text);
+        case worker::HitPlace::Cell: return rules::EscapedField(at.address) + ":" + rules::EscapedField(at.text);
         case worker::HitPlace::Shape:
         case worker::HitPlace::Note:
-            return std::string(placeName(at.in)) + ":" + at.address + ":" + escapedField(at.text);
+            return std::string(placeName(at.in)) + ":" + rules::EscapedField(at.address) + ":" +
+                   rules::EscapedField(at.text);
         case worker::HitPlace::SheetName:
         case worker::HitPlace::FileName: return std::string(placeName(at.in)) + ":";
     }
@@ -194,8 +183,10 @@ std::string WhereField(const worker::HitLocation& at) {
 
 std::string TsvLine(const worker::TsearchResult& r, bool where) {
     const auto texts = worker::RowTexts(r);
-    std::string line = texts[0];
-    for (std::size_t i = 1; i < texts.size(); ++i) line += '\t' + texts[i];
+    // A name from the file may hold a tab or a line break: escaped, it stays one
+    // field of one line.
+    std::string line = rules::EscapedField(texts[0]);
+    for (std::size_t i = 1; i < texts.size(); ++i) line += '\t' + rules::EscapedField(texts[i]);
     if (where)
         for (const worker::HitLocation& at : r.where) line += '\t' + WhereField(at);
     line += '\n';

@@ -9,6 +9,7 @@
 
 #include "automation/zip/zip_archive.h"
 #include "cli/cli_sink.h"
+#include "cli/message_line.h"
 #include "intake/accept_request.h"
 #include "intake/language_table.h"
 #include "version/version_line.h"
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
     std::string error;
     const auto options = cli::ParseCliOptions(args, error);
     if (!options) {
-        std::fprintf(stderr, "veskaro-grep: %s\n\n%s", error.c_str(), cli::UsageText());
+        cli::WriteMessageLine(stderr, "veskaro-grep: " + error);
+        std::fprintf(stderr, "\n%s", cli::UsageText());
         return 2;
     }
     if (options->help) {
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
     }
 
     intake::RawRequest raw;
-    raw.targetText = intake::JoinTargets(options->targets);
+    raw.targetList = options->targets;
     raw.keywordText = options->keywordText;
     raw.text = options->text;
     raw.sheetNames = options->sheetNames;
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
     if (!accepted.accepted()) {
         const auto& english = intake::LanguageTable(intake::kLangEnglish);
         for (const int row : accepted.refusals)
-            std::fprintf(stderr, "%s\n", english[static_cast<std::size_t>(row)].c_str());
+            cli::WriteMessageLine(stderr, english[static_cast<std::size_t>(row)]);
         return 2;
     }
 
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
     g_terminate = nullptr;
     sink.finish();
     if (sink.writeError() != 0) {
-        std::fprintf(stderr, "veskaro-grep: write error: %s\n", std::strerror(sink.writeError()));
+        cli::WriteMessageLine(stderr, std::string("veskaro-grep: write error: ") + std::strerror(sink.writeError()));
         return 2;
     }
     // An interrupted search is not a complete one, whatever it found: say so as

@@ -17,22 +17,25 @@ std::string absolute(const std::string& target) {
     return ec ? target : worker::fromFsPath(path.lexically_normal());
 }
 
-}  // namespace
-
-std::string JoinTargets(const std::vector<std::string>& targets) {
+// The list as the box would hold it, only to judge whether any target was given:
+// a lone empty item is none, two are a blank line's worth, as in the box.
+std::string asBoxText(const std::vector<std::string>& targets) {
     std::string text;
     for (std::size_t i = 0; i < targets.size(); ++i) text += (i ? "\n" : "") + targets[i];
     return text;
 }
 
+}  // namespace
+
 Acceptance AcceptRequest(const RawRequest& raw) {
     Acceptance out;
     worker::SearchRequest& request = out.request;
     rules::SplitWords(' ', text::Trim(raw.keywordText), &request.searchWords);
-    out.refusals = RefusalRows(raw.text || raw.sheetNames || raw.fileNames, raw.targetText, raw.keywordText);
+    const std::string boxText = raw.targetList ? asBoxText(*raw.targetList) : raw.targetText;
+    out.refusals = RefusalRows(raw.text || raw.sheetNames || raw.fileNames, boxText, raw.keywordText);
     if (!out.accepted()) return out;
 
-    request.memoList = rules::SplitLines(raw.targetText);
+    request.memoList = raw.targetList ? *raw.targetList : rules::SplitLines(raw.targetText);
     if (raw.absoluteTargets)
         for (std::string& target : request.memoList)
             if (!target.empty()) target = absolute(target);

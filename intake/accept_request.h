@@ -2,6 +2,7 @@
 // One place where a search request is accepted: the window and the command line
 // hand over what the user gave, as it was given, and get back either the request
 // the worker runs or the rows of the language table that say why it is refused.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,12 @@
 namespace veskaro::intake {
 
 struct RawRequest {
-    // The target box's text, one target per line. A list of targets (the command
-    // line's arguments) is given as its items joined with line breaks.
+    // The target box's text, one target per line.
     std::string targetText;
+    // Targets given one by one (the command line's arguments): each item is one
+    // path whatever it holds, line breaks included, and an empty item is a blank
+    // line. When present, targetText is not read.
+    std::optional<std::vector<std::string>> targetList;
     std::string keywordText;  // as typed
     bool text = true;         // the text in the sheets
     bool sheetNames = false;
@@ -37,8 +41,5 @@ struct Acceptance {
 };
 
 Acceptance AcceptRequest(const RawRequest& raw);
-
-// Joins a list of targets as AcceptRequest takes them.
-std::string JoinTargets(const std::vector<std::string>& targets);
 
 }  // namespace veskaro::intake

@@ -139,6 +139,27 @@ private slots:
         QCOMPARE(QString::fromStdString(look.selection), QStringLiteral("A1"));
     }
 
+    // A cell holds a tab or a line break as it is, and a name that is not UTF-8 as
+    // the list shows it: each row stays one row of six cells.
+    void oddNamesStayInTheirCells() {
+        environment_->set("VESKARO_VIEWER", viewer_->program().toStdString());
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        form.AddResultRow(result("caf\xe9.xlsx", "tab\there\nline", 1, "/data/in\tfolder/", "total"));
+        const QStringList shown = rowTexts(form, 0);
+        QCOMPARE(shown[0], QStringLiteral("caf\uFFFD.xlsx"));
+        ui(form).popMnu1_toExcel->trigger();
+        QCOMPARE(prompts.calls, QStringList{});
+        const QStringList folders = shownFolders();
+        QCOMPARE(folders.size(), 1);
+        const QString path = temp_ + QLatin1Char('/') + folders[0] + QStringLiteral("/Book1.xlsx");
+        QVERIFY(viewer_->ran() || !viewer_->recorded().isEmpty());
+        auto reader = Application::Create();
+        auto& sheet = reader->WorkBooks().Open(path.toStdString()).WorkSheets(1);
+        for (int c = 1; c <= 6; ++c) QCOMPARE(QString::fromStdString(sheet.Cells(1, c).Value()), shown[c - 1]);
+        QCOMPARE(QString::fromStdString(sheet.Cells(2, 1).Value()), QString());
+    }
+
     void emptyListDoesNothing() {
         environment_->set("VESKARO_VIEWER", viewer_->program().toStdString());
         FakePrompts prompts;

@@ -2,10 +2,13 @@
 // cell, the shape or the note, each through its jump mark, read from the row's facts
 // (or, for a row without places, found again by its label); what cannot be opened is
 // said, and a double-click that reaches no row does nothing.
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QMap>
 #include <QFile>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "automation/excel/application.h"
 #include "tests/app/app_fixture.h"
@@ -251,6 +254,36 @@ private slots:
             QCOMPARE(recorded(), (QStringList{"1", url("spaces.xlsx", marks[sheet])}));
         }
         QCOMPARE(prompts.calls, QStringList{});
+    }
+
+    // A file name that is not UTF-8 is shown with U+FFFD; the row keeps the file's
+    // own bytes, by which it opens, and it copies as shown.
+    void nameThatIsNotUtf8OpensByItsBytes() {
+        const QString odd = dir_->path() + QStringLiteral("/odd");
+        QVERIFY(QDir().mkpath(odd));
+        const std::string file = odd.toStdString() + "/caf\xe9.xlsx";
+        XlsxFixture book;
+        book.sheet("Data").text("A1", "nothing").text("C5", "the total");
+        QVERIFY(book.save(std::filesystem::path(file)));
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        search(form, odd, QStringLiteral("total"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
+        QCOMPARE(ui(form).ListView1->topLevelItemCount(), 1);
+        QCOMPARE(rowTexts(form, 0).value(0), QStringLiteral("caf\uFFFD.xlsx"));
+        doubleClick(form, 0);
+        const QString opened = QString::fromStdString(veskaro::automation::viewer::FileUrl(file, "Data.C5"));
+        QCOMPARE(recorded(), (QStringList{"1", opened}));
+        // Renamed in place and then back to the name shown: the found file again.
+        QTreeWidgetItem* item = ui(form).ListView1->topLevelItem(0);
+        const QString shown = item->text(0);
+        item->setText(0, QStringLiteral("other.xlsx"));
+        item->setText(0, shown);
+        doubleClick(form, 0);
+        QCOMPARE(recorded(), (QStringList{"1", opened}));
+        QCOMPARE(prompts.calls, QStringList{});
+        form.popMnu1_toclipbrdClick();
+        QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("caf\uFFFD.xlsx\tData \t")));
     }
 
     // A renamed book opens by its new name in the folder it was found in.

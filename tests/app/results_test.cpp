@@ -140,6 +140,22 @@ private slots:
                                 "b.xlsx\tS \t           2\t2026/01/02 00:00:00\t/data/\ttotal \r\n"));
     }
 
+    // Names from the files may hold tabs, line breaks and quotes: quoted, each stays
+    // one cell when pasted; the other rows keep their padding byte for byte. A name
+    // that is not UTF-8 is copied as shown.
+    void copyKeepsTheColumnsOfAnyName() {
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        form.AddResultRow(row("a.xlsx", "tab\there\nand \"there\"", 1, "2026/01/01 00:00:00"));
+        form.AddResultRow(row("b\xff.xlsx", "\"Q\"", 2, "2026/01/02 00:00:00"));
+        form.AddResultRow(row("c.xlsx", "S", 3, "2026/01/03 00:00:00"));
+        form.popMnu1_toclipbrdClick();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("a.xlsx\t\"tab\there\nand \"\"there\"\" \"\t           1\t2026/01/01 00:00:00\t/data/\ttotal \r\n"
+                                "b\uFFFD.xlsx\t\"\"\"Q\"\" \"\t           2\t2026/01/02 00:00:00\t/data/\ttotal \r\n"
+                                "c.xlsx\tS \t           3\t2026/01/03 00:00:00\t/data/\ttotal \r\n"));
+    }
+
     void leftStrCountsUtf16Units() {
         FakePrompts prompts;
         TForm1 form({}, &prompts);

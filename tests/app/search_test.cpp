@@ -134,6 +134,20 @@ private slots:
         QCOMPARE(ui(form).memoLog->toPlainText(), "<Open Error> " + missing + " (No such file or directory)");
     }
 
+    // A workbook named to look like two memo lines is named in one, escaped.
+    void oddNameIsOneMemoLine() {
+        const QString name = QStringLiteral("b.xlsx\n<Open Error> c\t.xlsx");
+        QFile broken(file(name));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a workbook");
+        broken.close();
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        search(form, root_, QStringLiteral("total"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
+        QCOMPARE(ui(form).memoLog->toPlainText(), "<Open Error> " + root_ + "/b.xlsx\\n<Open Error> c\\t.xlsx");
+    }
+
     // Every case a search cannot search in full is named once in the error memo, and
     // the ordinary workbook beside them is found.
     void hostileFolderNamesEachCaseOnceInTheErrorMemo() {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/support/hostile_books.h"
+#include "tests/support/minimal_ooxml.h"
 #include "tests/support/same_content.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xlsx_fixture.h"
@@ -320,4 +321,87 @@ TEST(GrepCliTargets, BlankLinesArePassedOverSilently) {
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(lines(o.out), 1) << o.out;
     EXPECT_EQ(o.err, "veskaro-grep: " + missing + ": No such file or directory\n");
+}
+
+// Names come from the files: a folder, a workbook or a sheet named with a tab or a
+// line break still gives one line of six fields per row, its escapes undone by a
+// reader of the grep tools' convention. A target holding a line break is one path.
+TEST(GrepCliNames, NamesWithTabsAndBreaksStayOneRowEach) {
+    TempDir dir;
+    const std::string folder = "in\tthe\nfolder";
+    const std::string book = "two\nlines\\.xlsx";
+    // A sheet name's tab and line breaks survive the XML only as references.
+    auto odd = veskaro::fixtures::minimalOoxml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", {"total"});
+    const std::string plainName = "name=\"Sheet1\"";
+    odd.workbook.bytes.replace(odd.workbook.bytes.find(plainName), plainName.size(),
+                               "name=\"tab&#9;and&#10;line&#13;\"");
+    ASSERT_TRUE(veskaro::fixtures::writeZip(dir.file(folder + "/" + book), odd.entries()));
+    XlsxFixture f;
+    f.sheet("plain").text("A1", "total");
+    ASSERT_TRUE(f.save(dir.file(folder + "/plain.xlsx"))) << f.error();
+
+    const std::string escapedFolder = dir.path().string() + "/in\\tthe\\nfolder/";
+    struct Case {
+        std::string target;
+        std::vector<std::vector<std::string>> rows;  // book, sheet
+    };
+    const Case cases[] = {
+        {dir.path().string(), {{"plain.xlsx", "plain "}, {"two\\nlines\\\\.xlsx", "tab\\tand\\nline\\r "}}},
+        {dir.file(folder + "/" + book).string(), {{"two\\nlines\\\\.xlsx", "tab\\tand\\nline\\r "}}},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = grep({"-j", "1", "total", c.target});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        std::vector<std::vector<std::string>> rows;
+        std::stringstream out(o.out);
+        for (std::string line; std::getline(out, line);) {
+            std::vector<std::string> fields;
+            std::stringstream row(line);
+            for (std::string field; std::getline(row, field, '\t');) fields.push_back(field);
+            rows.push_back(fields);
+        }
+        ASSERT_EQ(rows.size(), c.rows.size()) << o.out;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].size(), 6u) << o.out;
+            EXPECT_EQ(rows[i][0], c.rows[i][0]);
+            EXPECT_EQ(rows[i][1], c.rows[i][1]);
+            EXPECT_EQ(rows[i][4], escapedFolder);
+        }
+    }
+}
+
+// A file named to look like two messages, or to drive the terminal, is named in one
+// line with its control characters escaped; an ordinary name is named as it is.
+TEST(GrepCliNames, MessagesNameEachFileInOneLine) {
+    TempDir dir;
+    const std::string reason =
+        ": the file is not a workbook: file at offset 0: expected a zip package or a compound file\n";
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"broken.xls: the workbook is damaged: x\nveskaro-grep: important.xls",
+         "broken.xls: the workbook is damaged: x\\nveskaro-grep: important.xls"},
+        {"\x1b[31mred\x1b[0m\r.xls", "\\x1b[31mred\\x1b[0m\\r.xls"},
+        {"ordinary name.xls", "ordinary name.xls"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.file(c.name)) << "not a workbook";
+        const Outcome o = grep({"total", dir.file(c.name).string()});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "veskaro-grep: " + dir.path().string() + "/" + c.shown + reason);
+        // Trace lines name the file too, each in a line of its own.
+        const Outcome traced = grep({"--trace", "total", dir.file(c.name).string()});
+        EXPECT_NE(traced.err.find(c.shown), std::string::npos) << traced.err;
+        EXPECT_EQ(traced.err.find("\nveskaro-grep: important.xls"), std::string::npos) << traced.err;
+        EXPECT_EQ(traced.err.find('\x1b'), std::string::npos) << traced.err;
+    }
+    // A missing target is named so too, and so is a bad option.
+    const Outcome missing = grep({"total", dir.file("gone\n.xlsx").string()});
+    EXPECT_EQ(missing.err, "veskaro-grep: " + dir.path().string() + "/gone\\n.xlsx: No such file or directory\n");
+    const Outcome option = grep({"--bad\noption", "total", dir.path().string()});
+    EXPECT_EQ(option.status, 2);
+    EXPECT_EQ(option.err.substr(0, option.err.find("\n\n")), "veskaro-grep: unknown option --bad\\noption");
 }

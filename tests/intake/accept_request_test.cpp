@@ -64,10 +64,34 @@ TEST(AcceptRequest, AnAcceptedRequestCarriesEverythingGiven) {
 
 TEST(AcceptRequest, RelativeTargetsBecomeAbsoluteWhenAsked) {
     RawRequest raw;
-    raw.targetText = JoinTargets({"sub/../book.xlsx", "", "/abs/x.xls"});
+    raw.targetList = {{"sub/../book.xlsx", "", "/abs/x.xls"}};
     raw.keywordText = "abc";
     const std::string here = std::filesystem::current_path().string();
     EXPECT_EQ(AcceptRequest(raw).request.memoList, (std::vector<std::string>{"sub/../book.xlsx", "", "/abs/x.xls"}));
     raw.absoluteTargets = true;
     EXPECT_EQ(AcceptRequest(raw).request.memoList, (std::vector<std::string>{here + "/book.xlsx", "", "/abs/x.xls"}));
+}
+
+// A listed target is one path: a line break in it splits nothing.
+TEST(AcceptRequest, ListedTargetsAreTakenWhole) {
+    struct Case {
+        std::vector<std::string> list;
+        std::vector<int> refusals;
+        std::vector<std::string> memo;
+    };
+    const Case cases[] = {
+        {{"/a/two\nlines.xlsx", "/b\r\n"}, {}, {"/a/two\nlines.xlsx", "/b\r\n"}},
+        {{"", "/a.xlsx", ""}, {}, {"", "/a.xlsx", ""}},
+        {{}, {kRowSelectTargets}, {}},
+        {{""}, {kRowSelectTargets}, {}},
+    };
+    for (const Case& c : cases) {
+        RawRequest raw;
+        raw.targetText = "/ignored.xlsx";
+        raw.targetList = c.list;
+        raw.keywordText = "abc";
+        const Acceptance a = AcceptRequest(raw);
+        EXPECT_EQ(a.refusals, c.refusals) << c.list.size();
+        EXPECT_EQ(a.request.memoList, c.memo) << c.list.size();
+    }
 }
