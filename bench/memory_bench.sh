@@ -7,7 +7,7 @@
 #                    ~4M times through DIFAT sectors (a damaged file: no hit expected)
 #   long strings     three .xlsb, each 10,666 shared strings of 32,767 CJK characters
 #   empty strings    8,000,000 empty shared strings, as .xls and as .xlsb
-#   big .xls         8 sheets of 65,536 rows of text and numbers, turned into .xls by
+#   big .xls         10 sheets of 65,536 rows of text and numbers, turned into .xls by
 #                    LibreOffice; beside it the .xlsx of the same content
 # Every case but the first plants the keyword once, last in its text, so a run that
 # keeps memory down by dropping text shows as "not found".
@@ -137,7 +137,7 @@ for row in "${CASE_TABLE[@]}"; do
     wanted "$name" || continue
     read -r -a rel <<< "$files"
     paths=(); for f in "${rel[@]}"; do paths+=("$CASES/$f"); done
-    bytes=$(stat -c %s "${paths[@]}" | awk '{s+=$1} END {print s}')
+    bytes=$(stat -c %s "${paths[@]}" | awk '{s+=$1} END {printf "%d\n", s}')
     disk=$(du -c -k "${paths[@]}" | tail -n 1 | cut -f1)
     printf '%s: ' "$name" >&2
     rc=0

@@ -38,7 +38,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("out")
     ap.add_argument("keyword")
-    ap.add_argument("--sheets", type=int, default=8)
+    ap.add_argument("--sheets", type=int, default=10)
     ap.add_argument("--rows", type=int, default=65536)
     ap.add_argument("--seed", type=int, default=20261216)
     args = ap.parse_args()

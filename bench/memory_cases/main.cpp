@@ -5,7 +5,7 @@
 // CASE is one of
 //   repeated-fat        2 GiB sparse .xls whose FAT sector list repeats one sector ~4M times
 //   long-strings        .xlsb, 10,666 shared strings of 32,767 CJK characters, each in a cell
-//   empty-strings-xls   .xls, 8,000,000 empty shared strings
+//   empty-strings-xls   .xls, 7,999,999 empty shared strings and the keyword: 8M strings
 //   empty-strings-xlsb  .xlsb, the same table
 // Every case but repeated-fat ends its shared strings with KEYWORD, shown in a cell.
 // The file is written under a temporary name and renamed, so a stopped run leaves
@@ -28,8 +28,8 @@ const std::map<std::string, Writer>& writers() {
     static const std::map<std::string, Writer> table = {
         {"repeated-fat", [](auto& p, auto& k) { return writeRepeatedFatXls(p, k, 2ull << 30, 4'194'000); }},
         {"long-strings", [](auto& p, auto& k) { return writeLongStringsXlsb(p, k, 10'666, 32'767); }},
-        {"empty-strings-xls", [](auto& p, auto& k) { return writeEmptyStringsXls(p, k, 8'000'000); }},
-        {"empty-strings-xlsb", [](auto& p, auto& k) { return writeEmptyStringsXlsb(p, k, 8'000'000); }},
+        {"empty-strings-xls", [](auto& p, auto& k) { return writeEmptyStringsXls(p, k, 7'999'999); }},
+        {"empty-strings-xlsb", [](auto& p, auto& k) { return writeEmptyStringsXlsb(p, k, 7'999'999); }},
     };
     return table;
 }

@@ -46,6 +46,8 @@ WriteError writeFile(const std::filesystem::path& path, const biff::Bytes& bytes
     return out ? WriteError{} : "cannot write " + path.string();
 }
 
+std::string u16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
 std::string sstItem(const std::string& utf8) { return fixtures::xlsbRecord(kSstItem, fixtures::xlsbRichString(utf8)); }
 
 std::string cellIsst(std::uint32_t index) {
@@ -116,10 +118,22 @@ WriteError writeEmptyStringsXls(const std::filesystem::path& path, const std::st
 
 WriteError writeEmptyStringsXlsb(const std::filesystem::path& path, const std::string& keyword,
                                  std::uint32_t emptyCount) {
-    const std::string empty = sstItem("");
+    // Identical items would compress beyond any ratio a reader accepts from a zip
+    // member; about one in eight carries a formatting run in one of eight fonts, as
+    // a formatted but empty cell leaves behind, which keeps the ratio near 35:1.
+    std::vector<std::string> items{sstItem("")};
+    for (std::uint16_t font = 0; font < 8; ++font)
+        // Rich-text flag, no characters, one run: from character 0 in this font.
+        items.push_back(fixtures::xlsbRecord(kSstItem, std::string(1, '\x01') + fixtures::xlsbU32(0) +
+                                                           fixtures::xlsbU32(1) + u16(0) + u16(font)));
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<std::size_t> pick(0, 63);
     std::string part = tableHead(emptyCount + 1);
-    part.reserve(part.size() + empty.size() * emptyCount + 64);
-    for (std::uint32_t i = 0; i < emptyCount; ++i) part += empty;
+    part.reserve(part.size() + items.back().size() * emptyCount + 64);
+    for (std::uint32_t i = 0; i < emptyCount; ++i) {
+        const std::size_t k = pick(random);
+        part += items[k < items.size() - 1 ? k + 1 : 0];
+    }
     part += sstItem(keyword) + fixtures::xlsbRecord(kEndSst, {});
     return writeWithTable(path, 2, std::move(part), emptyCount);
 }
