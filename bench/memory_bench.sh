@@ -4,13 +4,14 @@
 # are written once into out/memory-cases/ (kept, and reused when there), then each
 # case is searched once by `veskaro-grep -j 2 KEYWORD FILES...` under GNU time:
 #   repeated FAT     a 2 GiB sparse .xls whose FAT sector list repeats one sector
-#                    ~4M times through DIFAT sectors (a damaged file: no hit expected)
+#                    ~4M times through DIFAT sectors (damaged, yet its one stream can
+#                    be read: a hit or an open error are both right)
 #   long strings     three .xlsb, each 10,666 shared strings of 32,767 CJK characters
-#   empty strings    8,000,000 empty shared strings, as .xls and as .xlsb
+#   empty strings    7,999,999 empty shared strings and the keyword, as .xls and .xlsb
 #   big .xls         10 sheets of 65,536 rows of text and numbers, turned into .xls by
 #                    LibreOffice; beside it the .xlsx of the same content
-# Every case but the first plants the keyword once, last in its text, so a run that
-# keeps memory down by dropping text shows as "not found".
+# Every case plants the keyword once, last in its text, so a run that keeps memory
+# down by dropping text shows as "not found".
 # It prints a table (case, size, peak RSS, wall time, exit status, the keyword's
 # outcome, the first line veskaro-grep wrote on standard error, the verdict) and
 # keeps it in out/memory-bench/table.md; the runs' full output stays beside it.
@@ -30,7 +31,7 @@ BUILD=1; BUILD_DIR="$REPO/build-bench"; GREP_BIN="${VESKARO_GREP:-}"; ONLY=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --no-build) BUILD=0; shift ;;
-        --build-dir) BUILD_DIR="$(cd "$2" && pwd)"; shift 2 ;;
+        --build-dir) BUILD_DIR="$(realpath -m "$2")"; shift 2 ;;
         --grep) GREP_BIN="$2"; shift 2 ;;
         --case) ONLY+=("$2"); shift 2 ;;
         -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
@@ -98,9 +99,10 @@ make_big_book() {
     rm -rf "$work"
 }
 
-# name | files under out/memory-cases | rows expected (0: the keyword must not be found) | seconds allowed
+# name | files under out/memory-cases | rows expected (0: the keyword must not be found;
+# *: either, as a damaged file may be read or named as an open error) | seconds allowed
 CASE_TABLE=(
-    "repeated-fat|repeated-fat.xls|0|5"
+    "repeated-fat|repeated-fat.xls|*|5"
     "long-strings|long-strings/1.xlsb long-strings/2.xlsb long-strings/3.xlsb|3|"
     "empty-strings-xls|empty-strings.xls|1|"
     "empty-strings-xlsb|empty-strings.xlsb|1|"
@@ -149,13 +151,18 @@ for row in "${CASE_TABLE[@]}"; do
     read -r kib wall < <(tail -n 1 "$OUT/$name.time")
     rows=$(wc -l < "$OUT/$name.out")
     said=$(head -n 1 "$OUT/$name.err" | sed "s|$CASES/||g")
-    verdict=ok
-    if [ "$rc" != 0 ] && [ "$rc" != 1 ]; then verdict="status $rc"; status=4
-    elif [ "$kib" -gt $((LIMIT_MIB * 1024)) ]; then verdict="over $LIMIT_MIB MiB"; status=4
-    elif [ -n "$seconds" ] && awk -v w="$wall" -v s="$seconds" 'BEGIN {exit !(w > s)}'; then
-        verdict="over $seconds s"; status=4
-    elif [ "$rows" != "$expected" ]; then verdict="keyword lost"; [ "$status" = 4 ] || status=3
+    broke=()
+    if [ "$rc" != 0 ] && [ "$rc" != 1 ]; then broke+=("status $rc"); fi
+    if [ "$kib" -gt $((LIMIT_MIB * 1024)) ]; then broke+=("over $LIMIT_MIB MiB"); fi
+    if [ -n "$seconds" ] && awk -v w="$wall" -v s="$seconds" 'BEGIN {exit !(w > s)}'; then
+        broke+=("over $seconds s")
     fi
+    if [ ${#broke[@]} -gt 0 ]; then status=4; fi
+    if [ "$expected" != "*" ] && [ "$rows" != "$expected" ]; then
+        broke+=("keyword lost"); [ "$status" = 4 ] || status=3
+    fi
+    verdict=ok
+    if [ ${#broke[@]} -gt 0 ]; then verdict="$(IFS=,; echo "${broke[*]}" | sed 's/,/, /g')"; fi
     echo "$verdict" >&2
     printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "${#paths[@]}" "$bytes" "$disk" "$kib" "$wall" \
         "$rc" "$expected" "$rows" "$said" "$verdict" >> "$OUT/runs.tsv"
@@ -173,7 +180,7 @@ for line in open(sys.argv[1], encoding="utf-8"):
     shown = f"{size_mb:,.1f} MB" if size_mb >= 1 else f"{int(size) / 1e3:,.0f} kB"
     if int(disk) * 1024 < int(size) // 2:
         shown += f" ({int(disk) / 1024:,.0f} MiB on disk)"
-    found = lambda n: f"found {n}" if int(n) else "not found"
+    found = lambda n: "either" if n == "*" else f"found {n}" if int(n) else "not found"
     said = said.replace("|", "\\|") or "-"
     print(f"| {name} | {files} | {shown} | {int(kib) / 1024:,.0f} | {float(wall):.2f} | {rc} "
           f"| {found(rows)} ({found(expected)}) | {said} | {verdict} |")

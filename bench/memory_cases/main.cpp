@@ -7,7 +7,8 @@
 //   long-strings        .xlsb, 10,666 shared strings of 32,767 CJK characters, each in a cell
 //   empty-strings-xls   .xls, 7,999,999 empty shared strings and the keyword: 8M strings
 //   empty-strings-xlsb  .xlsb, the same table
-// Every case but repeated-fat ends its shared strings with KEYWORD, shown in a cell.
+// Every case plants KEYWORD once: repeated-fat in a cell of its one sheet, the
+// others as the last shared string, shown in a cell.
 // The file is written under a temporary name and renamed, so a stopped run leaves
 // no half file to be taken for a whole one.
 #include <cstdio>
