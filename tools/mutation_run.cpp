@@ -175,7 +175,7 @@ private:
             const Bytes& original = targetBytes(o, target);
             m = mutateRecords(original, map.records, binary ? RecordFormat::Biff12 : RecordFormat::Biff, rng);
             keywordTouched = touchesAny(m.edits, map.keywordBytes);
-            frameTouched = touchesAny(m.edits, map.contentFrame);
+            frameTouched = touchesAny(m.edits, map.contentFrame) || (m.wholeRecord && touchesAny(m.edits, map.itemOrder));
             const std::string part = targetName(o, target);
             m.kind = (binary ? fs::path(part).stem().string() + ":" : "") + m.kind;
             m.description = part + ": " + m.description;

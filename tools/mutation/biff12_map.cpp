@@ -83,6 +83,14 @@ StreamMap mapBiff12Part(const Bytes& p, const std::vector<Bytes>& encodings, con
     map.keywordBytes = findAll(p, encodings);
     for (const Range& kw : map.keywordBytes)
         if (const Record* holder = recordAt(map.records, kw.begin)) map.contentFrame.push_back({holder->offset, kw.begin});
+    std::size_t firstItem = p.size(), lastKeywordItem = 0;
+    std::uint32_t index = 0;
+    for (const Record& r : map.records) {
+        if (r.type != kSstItem) continue;
+        firstItem = std::min(firstItem, r.offset);
+        if (items.count(index++)) lastKeywordItem = r.end();
+    }
+    if (lastKeywordItem > firstItem && !map.keywordBytes.empty()) map.itemOrder.push_back({firstItem, lastKeywordItem});
     for (const Record& r : map.records)
         if (r.type == kCellIsst && r.length >= 12 && r.end() <= p.size() && items.count(le32(p, r.payload() + 8)))
             map.contentFrame.push_back({r.offset, r.end()});
@@ -130,6 +138,20 @@ std::string biff12RecordName(std::uint32_t type) {
         case 159: return "BrtBeginSst";
         case 160: return "BrtEndSst";
         case 39: return "BrtName";
+        case 128: return "BrtFileVersion";
+        case 135: return "BrtBeginBookViews";
+        case 136: return "BrtEndBookViews";
+        case 147: return "BrtWsProp";
+        case 152: return "BrtSel";
+        case 158: return "BrtBookView";
+        case 169: return "BrtMergeCell";
+        case 133: return "BrtBeginWsViews";
+        case 137: return "BrtBeginWsView";
+        case 138: return "BrtEndWsView";
+        case 134: return "BrtEndWsViews";
+        case 355: return "BrtCalcProp";
+        case 2071: return "BrtAbsPath15";
+        case 663: return "BrtFileRecover";
         case 37: return "BrtACBegin";
         case 38: return "BrtACEnd";
         default: return "rec" + std::to_string(type);

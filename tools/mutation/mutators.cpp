@@ -134,9 +134,9 @@ Mutation mutateRecords(const Bytes& part, const std::vector<Record>& records, Re
             return {{{at, part.size() - at, ""}}, "truncate:" + (cut ? name(cut->type) : std::string("tail")),
                     "truncate at " + hex(at) + " of " + std::to_string(part.size())};
         }
-        if (op < 82) return {{{r.offset, end - r.offset, ""}}, "delete:" + name(r.type), "delete " + label};
+        if (op < 82) return {{{r.offset, end - r.offset, ""}}, "delete:" + name(r.type), "delete " + label, true};
         if (op < 89)
-            return {{{end, 0, part.substr(r.offset, end - r.offset)}}, "dup:" + name(r.type), "duplicate " + label};
+            return {{{end, 0, part.substr(r.offset, end - r.offset)}}, "dup:" + name(r.type), "duplicate " + label, true};
         const std::size_t n = 1 + pick(rng, std::min<std::size_t>(512, part.size()));
         const std::size_t at = pick(rng, part.size() - n + 1);
         const std::size_t times = 1 + pick(rng, 4);

@@ -20,6 +20,7 @@ struct Mutation {
     std::vector<Edit> edits;
     std::string kind;         // the operation and the record it hit, to group mutants by
     std::string description;  // with offsets and values, to read one mutant
+    bool wholeRecord = false;  // a whole record deleted or duplicated
 };
 
 Mutation mutateRecords(const Bytes& part, const std::vector<Record>& records, RecordFormat format, Rng& rng);

@@ -24,6 +24,10 @@ struct StreamMap {
     std::vector<Record> records;
     std::vector<Range> keywordBytes;
     std::vector<Range> contentFrame;
+    // Whole records whose deletion or duplication renumbers the keyword's item (the
+    // shared-string items up to it): the cells then point at other texts, a change
+    // of content rather than damage.
+    std::vector<Range> itemOrder;
 };
 
 // Every place where one of `encodings` occurs in `bytes`.

@@ -49,6 +49,11 @@ TEST(Biff12Map, FramesTheItemAndTheCellsPointingAtIt) {
     const std::size_t secondItem = 3 + 8 + firstItem.size();  // BrtBeginSst's type takes two bytes
     EXPECT_TRUE(touchesAny({{secondItem + 3, 1, "?"}}, strings.contentFrame));  // its length
     EXPECT_FALSE(touchesAny({{3 + 8 + 3, 1, "?"}}, strings.contentFrame));      // the first item's
+    // Deleting or duplicating an item before the keyword's renumbers it; a copy of
+    // the keyword's own item after it does not.
+    EXPECT_TRUE(touchesAny({{3 + 8, firstItem.size(), ""}}, strings.itemOrder));
+    EXPECT_TRUE(touchesAny({{secondItem, 0, firstItem}}, strings.itemOrder));
+    EXPECT_FALSE(touchesAny({{sst.size() - 3, 0, "copy"}}, strings.itemOrder));
 
     const Bytes pointing = rec(7, le32(0) + le32(0) + le32(1));
     const Bytes other = rec(7, le32(1) + le32(0) + le32(0));
