@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# mutation_smoke.sh MUTATION_RUN CORPUS: ten mutants of each format from a few
+# originals; the run must end well and account for every mutant in its tables.
+set -euo pipefail
+run="$1"; corpus="$2"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+"$run" --corpus "$corpus" --out "$out" --xls 10 --xlsb 10 --only calamine > "$out/summary.txt"
+cat "$out/summary.txt"
+rows="$(($(wc -l < "$out/mutants.tsv") - 1))"
+[[ "$rows" -eq 20 ]] || { echo "expected 20 mutants in mutants.tsv, got $rows" >&2; exit 1; }
+grep -q '^xls' "$out/summary.txt" && grep -q '^xlsb' "$out/summary.txt"
