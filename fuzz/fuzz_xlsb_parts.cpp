@@ -28,9 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PartSource part = piece == 0 ? PartSource::inMemory("part.bin", bytes) : PartSource::inPieces("part.bin", bytes, piece);
     std::vector<ShapeEntry> notes;
     Visitor visitor;
+    xlsb::SheetDamage damage;
     switch (data[0] & 3) {
         case 0: (void)xlsb::readWorkbookBin(part); break;
-        case 1: (void)xlsb::scanSheetBin(part, visitor); break;
+        case 1: (void)xlsb::scanSheetBin(part, visitor, damage); break;
         case 2: (void)xlsb::readSharedStringsBin(part); break;
         case 3: (void)xlsb::readCommentsBin(part, notes); break;
     }

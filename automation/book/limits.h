@@ -9,9 +9,17 @@ namespace veskaro::automation {
 // A workbook lists at most this many sheets: far past what any writer allows, and
 // it keeps a hostile sheet list from filling memory.
 inline constexpr std::size_t kMaxSheets = 65'536;
-// The shared-string table: its entries and the bytes of their text.
+// The shared-string table's entries. Each costs its index (4 bytes) however empty.
 inline constexpr std::size_t kMaxSharedStrings = 8'000'000;
-inline constexpr std::uint64_t kMaxSharedStringBytes = 1024ull << 20;
+// Decoded text a workbook's shared-string table may hold, its index included. Real
+// tables stay far below it (a million distinct strings of twenty characters are
+// about 24 MiB), while a small part can decode into a gigabyte (10,666 strings of
+// 32,767 CJK characters compress to 4.5 MB and are 1 GiB of UTF-8). Past it the
+// table keeps what it read and the workbook is reported searched in part.
+inline constexpr std::uint64_t kMaxDecodedText = 64ull << 20;
+// Decoded text of all workbooks examined at once: two workbooks' worth, so a search
+// examining many at once stays within a fixed amount (see TextPool).
+inline constexpr std::uint64_t kMaxDecodedTextInFlight = 2 * kMaxDecodedText;
 // Longer texts are cut: a cell holds at most 32,767 characters, and this keeps one
 // hostile text node from holding memory.
 inline constexpr std::size_t kMaxTextBytes = 4u << 20;

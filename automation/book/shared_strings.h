@@ -2,12 +2,19 @@
 // A workbook's shared strings, packed: the texts one after another in one buffer and
 // the end of each. A table of millions of strings costs its text and four bytes a
 // string, so an empty string costs no more than the index that refers to it.
+// A table read from a workbook holds a reservation of the process's text pool and
+// grows only within it; what it could not take, or damage its reader read past, is
+// kept as the table's damage beside the strings read before.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "automation/book/read_error.h"
+#include "automation/book/text_pool.h"
 
 namespace veskaro::automation {
 
@@ -38,6 +45,14 @@ public:
 
     // Ends are 32-bit: the readers stop far below this much text.
     static constexpr std::uint64_t kMaxTextBytes = std::numeric_limits<std::uint32_t>::max();
+    // What an entry costs besides its text.
+    static constexpr std::uint64_t kEntryBytes = sizeof(std::uint32_t);
+
+    SharedStrings() = default;
+    // A table of at most budget.bytes() of text and index.
+    explicit SharedStrings(TextReservation budget) : budget_(std::move(budget)), bounded_(true) {}
+    SharedStrings(SharedStrings&&) = default;
+    SharedStrings& operator=(SharedStrings&&) = default;
 
     std::size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
@@ -49,14 +64,32 @@ public:
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, ends_.size()); }
 
-    // False, and nothing added, when the table would pass kMaxTextBytes.
+    // Text and index held.
+    std::uint64_t cost() const { return text_.size() + kEntryBytes * ends_.size(); }
+
+    // False, and nothing added, when the table would pass kMaxTextBytes or its budget.
     bool push_back(std::string_view text) {
         if (text.size() > kMaxTextBytes - text_.size()) return false;
+        if (bounded_ && cost() + kEntryBytes + text.size() > budget_.bytes()) return false;
         text_.append(text);
         ends_.push_back(static_cast<std::uint32_t>(text_.size()));
         return true;
     }
     void reserve(std::size_t strings) { ends_.reserve(strings); }
+    // Once the table is complete: what the pool reserved beyond its cost goes back.
+    void complete() { budget_.keep(cost()); }
+
+    // Why the table holds fewer strings than its part: the first damage noted.
+    const std::optional<ReadError>& damage() const { return damage_; }
+    void noteDamage(ReadError error) {
+        if (!damage_) damage_ = std::move(error);
+    }
+    // The damage of a table whose budget was spent at `offset` of `part`.
+    void noteBudgetSpent(std::string part, std::uint64_t offset) {
+        noteDamage(readError(std::move(part), offset,
+                             "shared strings of at most " + std::to_string(budget_.bytes()) +
+                                 " bytes of decoded text (the rest is not searched)"));
+    }
     // Gives back what growing by doubling left unused, once the table is complete.
     void shrink_to_fit() {
         text_.shrink_to_fit();
@@ -71,6 +104,9 @@ public:
 private:
     std::string text_;
     std::vector<std::uint32_t> ends_;
+    TextReservation budget_;
+    bool bounded_ = false;
+    std::optional<ReadError> damage_;
 };
 
 }  // namespace veskaro::automation

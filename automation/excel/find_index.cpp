@@ -14,10 +14,11 @@ std::uint64_t maskOf(std::span<const std::string> hints, std::string_view lowere
     return mask;
 }
 
+template <class Mask>
 class HintScan : public CellVisitor {
 public:
     HintScan(const rules::CaseFolder& folder, std::span<const std::string> hints,
-             const std::vector<std::uint64_t>& sharedMasks, const SharedStrings& shared,
+             const std::vector<Mask>& sharedMasks, const SharedStrings& shared,
              std::vector<std::optional<CellPosition>>& first, std::vector<std::string>& firstText)
         : folder_(folder), hints_(hints), sharedMasks_(sharedMasks), shared_(shared), first_(first),
           firstText_(firstText) {
@@ -50,7 +51,7 @@ private:
 
     const rules::CaseFolder& folder_;
     std::span<const std::string> hints_;
-    const std::vector<std::uint64_t>& sharedMasks_;
+    const std::vector<Mask>& sharedMasks_;
     const SharedStrings& shared_;  // as many as the masks
     std::vector<std::optional<CellPosition>>& first_;
     std::vector<std::string>& firstText_;
@@ -90,7 +91,24 @@ FindIndex::FindIndex(const rules::CaseFolder& folder, const std::vector<std::str
     for (const auto& h : hints) hints_.push_back(folder.lower(h));
 }
 
-Result<const std::vector<std::uint64_t>*> FindIndex::sharedMasks(BookReader& book, std::size_t group) {
+namespace {
+
+template <class Mask>
+std::vector<Mask> masksOf(const rules::CaseFolder& folder, const SharedStrings& shared,
+                          std::span<const std::string> hints) {
+    std::vector<Mask> masks;
+    masks.reserve(shared.size());
+    std::string scratch;
+    for (const auto& s : shared) {
+        folder.lowerInto(s, scratch);
+        masks.push_back(static_cast<Mask>(maskOf(hints, scratch)));
+    }
+    return masks;
+}
+
+}  // namespace
+
+Result<const FindIndex::Masks*> FindIndex::sharedMasks(BookReader& book, std::size_t group) {
     if (sharedError_) return *sharedError_;
     if (auto it = sharedMasks_.find(group); it != sharedMasks_.end()) return &it->second;
     auto shared = book.sharedStrings();
@@ -100,14 +118,13 @@ Result<const std::vector<std::uint64_t>*> FindIndex::sharedMasks(BookReader& boo
     }
     const std::size_t first = group * kGroup;
     const std::span<const std::string> hints(hints_.data() + first, std::min(kGroup, hints_.size() - first));
-    std::vector<std::uint64_t> masks;
-    masks.reserve(shared.value()->size());
-    std::string scratch;
-    for (const auto& s : *shared.value()) {
-        folder_.lowerInto(s, scratch);
-        masks.push_back(maskOf(hints, scratch));
-    }
-    return &(sharedMasks_[group] = std::move(masks));
+    const SharedStrings& strings = *shared.value();
+    Masks& masks = sharedMasks_[group];
+    if (hints.size() <= 8) masks = masksOf<std::uint8_t>(folder_, strings, hints);
+    else if (hints.size() <= 16) masks = masksOf<std::uint16_t>(folder_, strings, hints);
+    else if (hints.size() <= 32) masks = masksOf<std::uint32_t>(folder_, strings, hints);
+    else masks = masksOf<std::uint64_t>(folder_, strings, hints);
+    return &masks;
 }
 
 FindIndex::SheetHits& FindIndex::scanSheet(BookReader& book, std::size_t sheet, std::size_t group) {
@@ -131,8 +148,13 @@ FindIndex::SheetHits& FindIndex::scanSheet(BookReader& book, std::size_t sheet, 
         hits.error = shared.error();
         return hits;
     }
-    HintScan scan(folder_, hints, *masks.value(), *shared.value(), hits.first, hits.text);
-    if (auto status = book.scanCells(sheet, scan); !status) hits.error = status.error();
+    std::visit(
+        [&](const auto& narrow) {
+            using Mask = typename std::decay_t<decltype(narrow)>::value_type;
+            HintScan<Mask> scan(folder_, hints, narrow, *shared.value(), hits.first, hits.text);
+            if (auto status = book.scanCells(sheet, scan); !status) hits.error = status.error();
+        },
+        *masks.value());
     return hits;
 }
 

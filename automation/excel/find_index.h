@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "automation/book/book_reader.h"
@@ -39,15 +40,19 @@ private:
         std::optional<ReadError> error;
     };
     static constexpr std::size_t kGroup = 64;  // hints per pass: the bits of a mask
+    // A mask per shared string, no wider than the group's hints need: a search of a
+    // few keywords costs a byte per string, however many millions the table holds.
+    using Masks = std::variant<std::vector<std::uint8_t>, std::vector<std::uint16_t>, std::vector<std::uint32_t>,
+                               std::vector<std::uint64_t>>;
 
-    Result<const std::vector<std::uint64_t>*> sharedMasks(BookReader& book, std::size_t group);
+    Result<const Masks*> sharedMasks(BookReader& book, std::size_t group);
     Result<std::optional<CellPosition>> findOne(BookReader& book, std::size_t sheet, const std::string& lowered,
                                                 std::string* text);
     SheetHits& scanSheet(BookReader& book, std::size_t sheet, std::size_t group);
 
     const rules::CaseFolder& folder_;
     std::vector<std::string> hints_;  // lowered
-    std::unordered_map<std::size_t, std::vector<std::uint64_t>> sharedMasks_;  // per group
+    std::unordered_map<std::size_t, Masks> sharedMasks_;  // per group
     std::optional<ReadError> sharedError_;
     // Per part read and group: cellSource * groups + group.
     std::unordered_map<std::size_t, SheetHits> sheets_;

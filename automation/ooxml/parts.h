@@ -9,11 +9,15 @@
 #include "automation/book/bounded_text.h"
 #include "automation/book/limits.h"
 #include "automation/book/shared_strings.h"
+#include "automation/book/text_pool.h"
 #include "automation/package/part_source.h"
 #include "automation/xml/sax_parser.h"
 
 namespace veskaro::automation::ooxml {
 
+// Text past the budget `pool` grants (the process's when not given) is left out and
+// set as the table's damage.
+Result<SharedStrings> readSharedStringsWithin(xml::SaxParser& parser, const package::PartSource& part, TextPool& pool);
 Result<SharedStrings> readSharedStrings(xml::SaxParser& parser, const package::PartSource& part);
 // The same on SaxParser alone: the reference the scanner is compared with.
 Result<SharedStrings> readSharedStringsSax(xml::SaxParser& parser, const package::PartSource& part);

@@ -13,6 +13,7 @@ class SharedStringsHandler {
 public:
     explicit SharedStringsHandler(SharedStrings& out) : out_(out) {}
     bool overflow = false;
+    bool budgetSpent = false;
     bool stopRequested = false;
 
     template <class Attributes>
@@ -33,13 +34,16 @@ public:
             if (phonetic_ > 0) --phonetic_;
         } else if (local == "si") {
             package::decodeXString(current_);
-            bytes_ += current_.size();
-            if (out_.size() >= kMaxSharedStrings || bytes_ > kMaxSharedStringBytes) {
+            if (out_.size() >= kMaxSharedStrings) {
                 overflow = true;
                 stopRequested = true;
                 return;
             }
-            out_.push_back(std::move(current_));
+            if (!out_.push_back(current_)) {
+                budgetSpent = true;
+                stopRequested = true;
+                return;
+            }
             current_.clear();
         }
     }
@@ -50,14 +54,17 @@ public:
 private:
     SharedStrings& out_;
     std::string current_;
-    std::uint64_t bytes_ = 0;
     int phonetic_ = 0;
     bool capture_ = false;
 };
 
+// Text in the part is at least as long decoded, but for a UTF-16 part, whose 2 bytes
+// a unit become at most 3; an entry ("<si/>") is longer than its 4-byte index.
+std::uint64_t mostCostOf(std::uint64_t partBytes) { return partBytes + partBytes / 2 + SharedStrings::kEntryBytes; }
+
 template <bool withSaxOnly>
-Result<SharedStrings> readStrings(xml::SaxParser& parser, const package::PartSource& part) {
-    SharedStrings strings;
+Result<SharedStrings> readStrings(xml::SaxParser& parser, const package::PartSource& part, TextPool& pool) {
+    SharedStrings strings(pool.reserve(mostCostOf(part.size())));
     SharedStringsHandler handler(strings);
     Result<void> status;
     if constexpr (withSaxOnly) {
@@ -69,17 +76,23 @@ Result<SharedStrings> readStrings(xml::SaxParser& parser, const package::PartSou
     if (!status) return status.error();
     if (handler.overflow)
         return readError(std::string(part.name()), 0, "at most " + std::to_string(kMaxSharedStrings) + " shared strings");
+    if (handler.budgetSpent) strings.noteBudgetSpent(std::string(part.name()), 0);
+    strings.complete();
     return strings;
 }
 
 }  // namespace
 
+Result<SharedStrings> readSharedStringsWithin(xml::SaxParser& parser, const package::PartSource& part, TextPool& pool) {
+    return readStrings<false>(parser, part, pool);
+}
+
 Result<SharedStrings> readSharedStrings(xml::SaxParser& parser, const package::PartSource& part) {
-    return readStrings<false>(parser, part);
+    return readStrings<false>(parser, part, TextPool::process());
 }
 
 Result<SharedStrings> readSharedStringsSax(xml::SaxParser& parser, const package::PartSource& part) {
-    return readStrings<true>(parser, part);
+    return readStrings<true>(parser, part, TextPool::process());
 }
 
 }  // namespace veskaro::automation::ooxml

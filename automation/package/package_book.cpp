@@ -29,6 +29,7 @@ Result<const SharedStrings*> PackageBook::sharedStrings() {
         else sharedStrings_.emplace(SharedStrings{});
     }
     if (!sharedStrings_->ok()) return sharedStrings_->error();
+    if (const auto& damage = sharedStrings_->value().damage()) noteDamage(*damage);
     return &sharedStrings_->value();
 }
 

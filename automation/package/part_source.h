@@ -36,6 +36,8 @@ public:
     }
 
     std::string_view name() const { return name_; }
+    // The part's size as its package declares it (inflated), or the text's.
+    std::uint64_t size() const { return entry_ ? entry_->size : text_.size(); }
 
     Result<void> parse(xml::SaxParser& parser, std::uint64_t maxBytes, xml::SaxHandler& handler) const {
         if (archive_) {

@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint64_t kMinStringBytes = 3;
 }  // namespace
 
-Result<SharedStrings> readSharedStringTable(std::span<const BiffRecord> records, const char* part) {
+Result<SharedStrings> readSharedStringTable(std::span<const BiffRecord> records, const char* part, TextPool& pool) {
     if (records.empty()) return SharedStrings{};
     ContinuedReader in(records);
     std::uint32_t total = 0, unique = 0;
@@ -25,9 +25,10 @@ Result<SharedStrings> readSharedStringTable(std::span<const BiffRecord> records,
         return readError(part, records.front().offset,
                          "a string count the SST's " + std::to_string(bytes) + " bytes can hold, not " +
                              std::to_string(unique));
-    SharedStrings strings;
+    // A string is at least 3 bytes of record for the 4 of its index, and a character
+    // (1 byte compressed, 2 wide) becomes at most 2 or 3 of UTF-8: at most twice the records.
+    SharedStrings strings(pool.reserve(2 * bytes + SharedStrings::kEntryBytes));
     strings.reserve(unique);
-    std::uint64_t textBytes = 0;
     // Strings past the count are read too while the records go on: some writers count
     // too few. Being beyond what the header promised, one cut off there ends the table
     // quietly instead of failing it.
@@ -38,11 +39,12 @@ Result<SharedStrings> readSharedStringTable(std::span<const BiffRecord> records,
             if (i >= unique) break;
             return readError(part, at, "shared string " + std::to_string(i) + " whole within the SST records");
         }
-        textBytes += s.size();
-        if (textBytes > kMaxSharedStringBytes)
-            return readError(part, at, "at most " + std::to_string(kMaxSharedStringBytes) + " bytes of shared strings");
-        strings.push_back(std::move(s));
+        if (!strings.push_back(s)) {
+            strings.noteBudgetSpent(part, at);
+            break;
+        }
     }
+    strings.complete();
     return strings;
 }
 

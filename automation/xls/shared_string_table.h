@@ -6,6 +6,7 @@
 
 #include "automation/book/read_error.h"
 #include "automation/book/shared_strings.h"
+#include "automation/book/text_pool.h"
 #include "automation/xls/biff_record.h"
 
 namespace veskaro::automation::xls {
@@ -14,6 +15,8 @@ namespace veskaro::automation::xls {
 // cannot hold, or a counted string cut off by their end, is an error; a table that
 // ends cleanly before its count, or goes on past it, gives the strings it has: writers
 // get the count wrong both ways.
-Result<SharedStrings> readSharedStringTable(std::span<const BiffRecord> records, const char* part);
+// Text past the budget `pool` grants is left out and set as the table's damage.
+Result<SharedStrings> readSharedStringTable(std::span<const BiffRecord> records, const char* part,
+                                            TextPool& pool = TextPool::process());
 
 }  // namespace veskaro::automation::xls

@@ -97,6 +97,7 @@ Result<const SharedStrings*> XlsBook::sharedStrings() {
         else sharedStrings_.emplace(readSharedStringTable(globals_.sst, part_));
     }
     if (!sharedStrings_->ok()) return sharedStrings_->error();
+    if (const auto& damage = sharedStrings_->value().damage()) noteDamage(*damage);
     return &sharedStrings_->value();
 }
 

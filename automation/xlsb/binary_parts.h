@@ -1,11 +1,13 @@
 #pragma once
 // Readers of the binary parts of a .xlsb package. Each takes its part as a
 // PartSource, so tests and fuzzing reach them without building a zip.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "automation/book/book_reader.h"
 #include "automation/book/shared_strings.h"
+#include "automation/book/text_pool.h"
 #include "automation/package/part_source.h"
 #include "automation/package/workbook_sheet.h"
 
@@ -14,10 +16,20 @@ namespace veskaro::automation::xlsb {
 // The sheet list in workbook order, each with the relationship id of its part. The
 // kind is left to the caller: only the relationship's type tells it.
 Result<std::vector<package::WorkbookSheet>> readWorkbookBin(const package::PartSource& part);
-// Rich runs joined (they are one string already), phonetic text left out.
-Result<SharedStrings> readSharedStringsBin(const package::PartSource& part);
+// Rich runs joined (they are one string already), phonetic text left out. Damage in
+// the part, a table shorter than its declared count, or text past the budget `pool`
+// grants leave the strings read before, with the table's damage set.
+SharedStrings readSharedStringsBin(const package::PartSource& part, TextPool& pool = TextPool::process());
+// What a sheet's scan read past: cells it could not place or resolve.
+struct SheetDamage {
+    // Entries of the shared-string table the cells refer to: an index past it is damage.
+    std::uint64_t sharedStrings = std::uint64_t{1} << 32;
+    std::optional<ReadError> first;  // the first such cell, reported for the sheet's part
+};
 // Cached values of formula cells; formulas themselves are not turned back into text.
-Result<void> scanSheetBin(const package::PartSource& part, CellVisitor& visitor);
+// Rows and columns past the sheet's, and shared string indexes past the table, are
+// passed over and noted in `damage`.
+Result<void> scanSheetBin(const package::PartSource& part, CellVisitor& visitor, SheetDamage& damage);
 // Cell notes, one shape each, anchored at their cell.
 Result<void> readCommentsBin(const package::PartSource& part, std::vector<ShapeEntry>& out);
 

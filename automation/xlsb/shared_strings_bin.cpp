@@ -16,6 +16,11 @@ namespace {
 // entries: the part's own items decide how far the table grows.
 constexpr std::size_t kMaxReserve = 1u << 16;
 
+// An item is at least 7 bytes of part (a 2-byte header, the flags, the count) for
+// the 4 of its index, and each UTF-16 unit (2 bytes) becomes at most 3 of UTF-8: the
+// table costs at most 1.5 times its part.
+std::uint64_t mostCostOf(std::uint64_t partBytes) { return partBytes + partBytes / 2 + SharedStrings::kEntryBytes; }
+
 class SharedStringRecords : public RecordHandler {
 public:
     SharedStringRecords(std::string_view partName, SharedStrings& out) : partName_(partName), out_(out) {}
@@ -31,22 +36,31 @@ public:
                 std::uint32_t total = 0, unique = 0;
                 if (!cursor.u32(total) || !cursor.u32(unique)) return fail(r, "the counts of the string table");
                 if (unique > kMaxSharedStrings) return tooMany(r);
+                declared_ = unique;
                 out_.reserve(std::min<std::size_t>(unique, kMaxReserve));
                 return true;
             }
             case rt::kSstItem: {
                 if (out_.size() >= kMaxSharedStrings) return tooMany(r);
-                std::string text;
-                if (!readRichString(cursor, text)) return fail(r, "a string within its record");
-                bytes_ += text.size();
-                if (bytes_ > kMaxSharedStringBytes)
-                    return fail(r, "shared strings of at most " + std::to_string(kMaxSharedStringBytes) + " bytes");
-                out_.push_back(std::move(text));
+                if (!readRichString(cursor, text_)) return fail(r, "a string within its record");
+                if (!out_.push_back(text_)) {
+                    out_.noteBudgetSpent(std::string(partName_), r.offset);
+                    return false;
+                }
                 return true;
             }
             default:
                 return false;  // the end of the table
         }
+    }
+
+    // A table that ends before the count its header declares has lost strings that
+    // cells refer to: what it holds is searched, the rest is reported.
+    void checkCount(std::uint64_t endOffset) {
+        if (out_.damage() || out_.size() >= declared_) return;
+        out_.noteDamage(readError(std::string(partName_), endOffset,
+                                  std::to_string(declared_) + " shared strings as the table's header declares, not " +
+                                      std::to_string(out_.size())));
     }
 
 private:
@@ -60,15 +74,18 @@ private:
 
     std::string_view partName_;
     SharedStrings& out_;
-    std::uint64_t bytes_ = 0;
+    std::string text_;
+    std::uint64_t declared_ = 0;
 };
 
 }  // namespace
 
-Result<SharedStrings> readSharedStringsBin(const package::PartSource& part) {
-    SharedStrings strings;
+SharedStrings readSharedStringsBin(const package::PartSource& part, TextPool& pool) {
+    SharedStrings strings(pool.reserve(mostCostOf(part.size())));
     SharedStringRecords handler(part.name(), strings);
-    if (auto status = readRecords(part, kMaxLargePart, handler); !status) return status.error();
+    if (auto status = readRecords(part, kMaxLargePart, handler); !status) strings.noteDamage(status.error());
+    handler.checkCount(part.size());
+    strings.complete();
     return strings;
 }
 

@@ -12,13 +12,14 @@ namespace veskaro::automation::xlsb {
 namespace {
 
 // A sheet has 1,048,576 rows and 16,384 columns; a cell past them is not shown, so
-// it is not found either.
+// it is not found either, and the sheet is reported as searched in part.
 constexpr std::uint32_t kRows = 1u << 20;
 constexpr std::uint32_t kColumns = 1u << 14;
 
 class SheetRecords : public RecordHandler {
 public:
-    SheetRecords(std::string_view partName, CellVisitor& visitor) : partName_(partName), visitor_(visitor) {}
+    SheetRecords(std::string_view partName, CellVisitor& visitor, SheetDamage& damage)
+        : partName_(partName), visitor_(visitor), damage_(damage) {}
 
     // Blank cells hold only a style: passed over unread like any other record.
     bool wants(std::uint32_t type) const override {
@@ -33,12 +34,18 @@ public:
             std::uint32_t row = 0;
             if (!cursor.u32(row)) return fail(r, "a row number");
             row_ = row < kRows ? row + 1 : 0;
+            if (row_ == 0) note(r, "a row within the sheet's " + std::to_string(kRows) + ", not row " + std::to_string(std::uint64_t{row} + 1));
             return true;
         }
         // Every cell record opens with its column and style.
         std::uint32_t column = 0;
         if (!cursor.u32(column) || !cursor.skip(4)) return fail(r, "a cell's column and style");
-        if (row_ == 0 || column >= kColumns) return true;
+        if (row_ == 0) return true;
+        if (column >= kColumns) {
+            note(r, "a column within the sheet's " + std::to_string(kColumns) + ", not column " +
+                        std::to_string(std::uint64_t{column} + 1));
+            return true;
+        }
         return cell(r, cursor, column + 1);
     }
 
@@ -65,6 +72,9 @@ private:
                 return emit(column, ErrorCodeText(byte));
             case rt::kCellIsst:
                 if (!cursor.u32(u)) return fail(r, "a shared string index");
+                if (u >= damage_.sharedStrings)
+                    note(r, "a shared string index below the table's " + std::to_string(damage_.sharedStrings) +
+                                 ", not " + std::to_string(u));
                 return visitor_.sharedString(row_, column, u);
             case rt::kCellSt:
             case rt::kFmlaString:
@@ -80,6 +90,11 @@ private:
 
     bool emit(std::uint32_t column, std::string_view text) { return text.empty() || visitor_.text(row_, column, text); }
 
+    // Damage read past: the first is kept for the report, the scan goes on.
+    void note(const Record& r, std::string expected) {
+        if (!damage_.first) damage_.first = readError(std::string(partName_), r.offset, std::move(expected));
+    }
+
     bool fail(const Record& r, std::string expected) {
         error = readError(std::string(partName_), r.offset, std::move(expected));
         return false;
@@ -87,6 +102,7 @@ private:
 
     std::string_view partName_;
     CellVisitor& visitor_;
+    SheetDamage& damage_;
     std::string text_;
     // 1-based; 0 while the current row is past the sheet's last. Cells before any
     // row header are taken as the first row's, as a lenient writer means them.
@@ -95,8 +111,8 @@ private:
 
 }  // namespace
 
-Result<void> scanSheetBin(const package::PartSource& part, CellVisitor& visitor) {
-    SheetRecords handler(part.name(), visitor);
+Result<void> scanSheetBin(const package::PartSource& part, CellVisitor& visitor, SheetDamage& damage) {
+    SheetRecords handler(part.name(), visitor, damage);
     return readRecords(part, kMaxLargePart, handler);
 }
 

@@ -56,6 +56,10 @@ Result<std::vector<package::WorkbookSheet>> readWorkbookBin(const package::PartS
     std::vector<package::WorkbookSheet> sheets;
     WorkbookRecords handler(part.name(), sheets);
     if (auto status = readRecords(part, kMaxLargePart, handler); !status) return status.error();
+    // Every workbook has a sheet. A part that lists none has lost its entries (their
+    // record types changed, or a length lie earlier threw the records off): it is
+    // damaged, never an empty workbook found to hold nothing.
+    if (sheets.empty()) return readError(std::string(part.name()), 0, "a sheet entry (BrtBundleSh)");
     return sheets;
 }
 

@@ -53,7 +53,13 @@ private:
         return readSharedStringsBin(part);
     }
     Result<void> scanCellPart(const PartSource& part, CellVisitor& visitor) override {
-        return scanSheetBin(part, visitor);
+        SheetDamage damage;
+        // Every caller of a scan resolves shared strings, so the table is read by now
+        // or at once; an index is checked against it only when it could be read.
+        if (auto shared = sharedStrings()) damage.sharedStrings = shared.value()->size();
+        auto status = scanSheetBin(part, visitor, damage);
+        if (damage.first) noteDamage(*damage.first);
+        return status;
     }
     Result<void> readCommentsPart(const zip::Entry& entry, std::vector<ShapeEntry>& out) override;
 };

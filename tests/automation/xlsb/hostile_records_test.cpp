@@ -49,8 +49,9 @@ TEST(XlsbHostileRecords, BrokenRecordHeadersAndSizesInEveryPart) {
             const auto scan = probe::scanSheetPart(c.bytes, piece);
             EXPECT_FALSE(scan.ok) << c.what;
             EXPECT_NE(scan.error.find(c.expected), std::string::npos) << c.what << ": " << scan.error;
-            auto strings = readSharedStringsBin(source("xl/sharedStrings.bin"));
-            expectRefused("shared strings", c, strings.ok() ? Result<void>() : Result<void>(strings.error()));
+            // A table keeps what came before the damage, which it names.
+            const auto strings = readSharedStringsBin(source("xl/sharedStrings.bin"));
+            expectRefused("shared strings", c, strings.damage() ? Result<void>(*strings.damage()) : Result<void>());
             auto sheets = readWorkbookBin(source("xl/workbook.bin"));
             expectRefused("workbook", c, sheets.ok() ? Result<void>() : Result<void>(sheets.error()));
             std::vector<ShapeEntry> notes;
@@ -84,8 +85,8 @@ TEST(XlsbHostileRecords, FieldsRunningPastTheirRecord) {
          "a string within its record"},
     };
     for (const auto& c : tables) {
-        auto strings = readSharedStringsBin(package::PartSource::inMemory("xl/sharedStrings.bin", c.bytes));
-        expectRefused("shared strings", c, strings.ok() ? Result<void>() : Result<void>(strings.error()));
+        const auto strings = readSharedStringsBin(package::PartSource::inMemory("xl/sharedStrings.bin", c.bytes));
+        expectRefused("shared strings", c, strings.damage() ? Result<void>(*strings.damage()) : Result<void>());
     }
 
     const Hostile workbooks[] = {
@@ -145,9 +146,14 @@ TEST(XlsbHostileRecords, DamagedPartsThroughTheOpenedPackage) {
     probe::replacePart(badParts, "xl/comments1.bin", overlong);
     const auto opened = probe::openEntries(dir, badParts, "bad-parts.xlsb");
     ASSERT_TRUE(opened.reader) << opened.error.describe();
-    EXPECT_FALSE(opened.reader->sharedStrings().ok());
+    // The table is damaged at its head: empty, and reported.
+    auto strings = opened.reader->sharedStrings();
+    ASSERT_TRUE(strings.ok()) << strings.error().describe();
+    EXPECT_TRUE(strings.value()->empty());
     const auto scan = probe::scanBookSheet(*opened.reader, 0);
     EXPECT_EQ(scan.cells, (std::vector<probe::CellText>{{1, 1, "#s0"}}));
+    ASSERT_FALSE(opened.reader->damage().empty());
+    EXPECT_EQ(opened.reader->damage().front().part, "xl/sharedStrings.bin");
     const auto shapes = probe::sheetShapes(*opened.reader, 0);
     ASSERT_EQ(shapes.shapes.size(), 1u);
     EXPECT_EQ(shapes.shapes[0].text, "box");

@@ -30,7 +30,7 @@ private:
 };
 
 Scan finished(Recorder& recorder, const Result<void>& status) {
-    return {std::move(recorder.cells), status.ok(), status.ok() ? "" : status.error().describe()};
+    return {std::move(recorder.cells), status.ok(), status.ok() ? "" : status.error().describe(), {}};
 }
 
 }  // namespace
@@ -43,7 +43,10 @@ Scan scanSheetPart(std::string_view bytes, std::size_t piece) {
     Recorder recorder(nullptr);
     const auto source = piece == 0 ? package::PartSource::inMemory("xl/worksheets/sheet1.bin", bytes)
                                    : package::PartSource::inPieces("xl/worksheets/sheet1.bin", bytes, piece);
-    return finished(recorder, scanSheetBin(source, recorder));
+    SheetDamage damage;
+    Scan scan = finished(recorder, scanSheetBin(source, recorder, damage));
+    if (damage.first) scan.damage = damage.first->describe();
+    return scan;
 }
 
 Scan scanBookSheet(BookReader& book, std::size_t sheet) {

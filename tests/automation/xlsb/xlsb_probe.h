@@ -26,6 +26,7 @@ struct Scan {
     std::vector<CellText> cells;
     bool ok = true;
     std::string error;  // described, when not ok
+    std::string damage;  // the damage read past, described (a part's scan only)
 };
 
 // A sheet part's records, handed over in pieces of `piece` bytes (0: at once).
