@@ -84,6 +84,9 @@ SheetKind sheetKindOf(std::span<const unsigned char> stream, std::uint64_t posit
 
 std::optional<ReadError> earlyEnd(std::span<const unsigned char> stream, std::uint64_t end, const char* part) {
     if (end >= stream.size()) return std::nullopt;
+    // Some writers leave a substream no sheet lists after a sheet: a BOF right after
+    // the EOF shows the EOF was a true one.
+    if (RecordStream(stream, end, part).peekType() == record::kBof) return std::nullopt;
     for (std::size_t at = end; at < stream.size(); ++at)
         if (stream[at] != 0)
             return readError(part, end - 4,

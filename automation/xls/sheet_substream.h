@@ -47,7 +47,8 @@ struct SheetRecordList {
     std::optional<ReadError> error;   // where the substream could not be read on
 };
 // Damage when the sheet's EOF, ending at `end`, is not where `stream` ends (bytes of
-// nothing but zeros aside): a false EOF the records met after losing their boundaries.
+// nothing but zeros aside) nor followed by a substream's BOF: a false EOF the records
+// met after losing their boundaries.
 std::optional<ReadError> earlyEnd(std::span<const unsigned char> stream, std::uint64_t end, const char* part);
 
 SheetRecordList collectSheetRecords(std::span<const unsigned char> stream, std::uint64_t position, const char* part);

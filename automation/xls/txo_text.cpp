@@ -37,8 +37,10 @@ bool TxoText::addUnclaimed(std::span<const unsigned char> piece) {
     remaining_ = static_cast<std::uint32_t>(std::min<std::size_t>(wide ? bytes / 2 : bytes, 0xFFFF));
     add(piece);
     remaining_ = 0;
-    const bool printable = std::any_of(units_.begin(), units_.end(), [](char16_t c) { return c >= 0x20; }) ||
-                           std::any_of(bytes_.begin(), bytes_.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
+    const auto printableUnit = [](char16_t c) { return c >= 0x20; };
+    const auto printableByte = [](char c) { return static_cast<unsigned char>(c) >= 0x20; };
+    const bool printable = std::any_of(units_.begin(), units_.end(), printableUnit) ||
+                           std::any_of(bytes_.begin(), bytes_.end(), printableByte);
     if (!printable) {
         units_.clear();
         bytes_.clear();

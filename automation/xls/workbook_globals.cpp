@@ -106,7 +106,8 @@ bool allZero(std::span<const unsigned char> bytes) {
     return true;
 }
 
-// The globals end where the first sheet starts (padding aside). An EOF before that
+// The globals end where the first sheet starts (padding, or a substream no sheet
+// lists, aside). An EOF before that
 // is a false one the walk fell on after losing the record boundaries; one after it
 // means the walk ran through a sheet.
 void checkGlobalsEnd(std::span<const unsigned char> stream, std::uint64_t end, WorkbookGlobals& g, const char* part) {
@@ -115,7 +116,8 @@ void checkGlobalsEnd(std::span<const unsigned char> stream, std::uint64_t end, W
     if (first < end) {
         noteDamage(g, readError(part, end, "the globals' EOF record before the first sheet at offset " +
                                                std::to_string(first)));
-    } else if (first <= stream.size() && !allZero(stream.subspan(end, first - end))) {
+    } else if (first <= stream.size() && !allZero(stream.subspan(end, first - end)) &&
+               RecordStream(stream, end, part).peekType() != record::kBof) {
         noteDamage(g, readError(part, end, "the globals' records to go on to the first sheet at offset " +
                                                std::to_string(first)));
     }

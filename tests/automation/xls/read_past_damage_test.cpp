@@ -137,14 +137,27 @@ TEST(ReadPastDamage, SheetWalkMeetingAFalseEofEndsTheSheetWithAnError) {
     EXPECT_TRUE(opened.reader->shapes(1).unreadable.empty());
 }
 
-TEST(ReadPastDamage, SheetEndingInZeroPaddingIsWhole) {
-    // Some writers pad the stream: zeros after the last sheet's EOF lose nothing.
-    biff::Bytes stream = biff::writeStream(twoSheets());
-    stream.resize(stream.size() + 512, 0);
-    auto opened = openWorkbookStream(stream);
-    ASSERT_TRUE(opened.reader);
-    EXPECT_EQ(cellsOf(*opened.reader, 1), (std::vector<std::string>{"A1=beta", "A2=2"}));
-    EXPECT_TRUE(opened.reader->damage().empty());
+TEST(ReadPastDamage, WhatMayFollowASheetsEofIsNoDamage) {
+    struct Case {
+        const char* what;
+        biff::Bytes tail;
+    };
+    biff::Bytes unlisted = biff::recordBytes(biff::bof(true, biff::kWorksheet));
+    const biff::Bytes end = biff::recordBytes(biff::eof());
+    unlisted.insert(unlisted.end(), end.begin(), end.end());
+    const std::vector<Case> cases = {
+        {"zeros padding the stream", biff::Bytes(512, 0)},
+        {"a substream no sheet lists", unlisted},
+    };
+    for (const auto& c : cases) {
+        biff::Bytes stream = biff::writeStream(twoSheets());
+        stream.insert(stream.end(), c.tail.begin(), c.tail.end());
+        auto opened = openWorkbookStream(stream);
+        ASSERT_TRUE(opened.reader) << c.what;
+        EXPECT_EQ(cellsOf(*opened.reader, 1), (std::vector<std::string>{"A1=beta", "A2=2"})) << c.what;
+        EXPECT_TRUE(opened.reader->shapes(1).unreadable.empty()) << c.what;
+        EXPECT_TRUE(opened.reader->damage().empty()) << c.what;
+    }
 }
 
 TEST(ReadPastDamage, SharedStringsMissingOrTooFewLoseOnlyTheirCells) {
