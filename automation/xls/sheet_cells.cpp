@@ -43,6 +43,12 @@ private:
     }
     bool label(const BiffRecord& r);
     bool mulRk(const BiffRecord& r);
+    // Notes damage when a MULRK or MULBLANK's length, its last column and the grid's
+    // edge disagree on how many cells of `cellBytes` the run holds.
+    void checkRun(const BiffRecord& r, std::size_t cellBytes);
+    void damage(const BiffRecord& r, std::string expected) {
+        if (sheet_.damage) sheet_.damage->push_back(readError(sheet_.part, r.offset, std::move(expected)));
+    }
     bool boolErr(std::uint32_t row, std::uint32_t column, std::uint8_t value, bool error);
     bool formula(const BiffRecord& r);
     bool string(SheetRecords& records, const BiffRecord& r);
@@ -75,6 +81,9 @@ bool CellReader::cell(SheetRecords& records, const BiffRecord& r) {
             return number(cfb::le16(d.data()), cfb::le16(d.data() + 2), RkValue(cfb::le32(d.data() + kCellHeader)));
         case record::kMulRk:
             return mulRk(r);
+        case record::kMulBlank:
+            checkRun(r, 2);
+            return true;
         case record::kBoolErr:
             if (d.size() < kCellHeader + 2) return true;
             return boolErr(cfb::le16(d.data()), cfb::le16(d.data() + 2), d[kCellHeader], d[kCellHeader + 1] != 0);
@@ -99,8 +108,29 @@ bool CellReader::label(const BiffRecord& r) {
     return emit(cfb::le16(r.data.data()), cfb::le16(r.data.data() + 2), text_);
 }
 
+void CellReader::checkRun(const BiffRecord& r, std::size_t cellBytes) {
+    const auto& d = r.data;
+    const std::string what = r.type == record::kMulRk ? "MULRK" : "MULBLANK";
+    if (d.size() < 4 + cellBytes + 2) {
+        damage(r, "a " + what + " record holding a cell and its last column");
+        return;
+    }
+    const std::size_t count = (d.size() - 6) / cellBytes;
+    const std::uint32_t first = cfb::le16(d.data() + 2);
+    if ((d.size() - 6) % cellBytes != 0) {
+        damage(r, "a " + what + " record ending with its last column after whole cells");
+        return;
+    }
+    const std::uint32_t last = cfb::le16(d.data() + d.size() - 2);
+    if (first + count - 1 > 0xFFFFu) damage(r, "a " + what + " run ending within the sheet's columns");
+    else if (last != first + count - 1)
+        damage(r, "a " + what + " run ending at column " + std::to_string(first + count - 1) + ", as its " +
+                      std::to_string(count) + " cells say, not " + std::to_string(last));
+}
+
 bool CellReader::mulRk(const BiffRecord& r) {
     const auto& d = r.data;
+    checkRun(r, kRkCell);
     // Row and first column, then a format index and RK value per cell, then the last
     // column. The length alone gives the count, also when the last column is missing.
     if (d.size() < 4 + kRkCell) return true;
@@ -164,7 +194,10 @@ Result<void> scanSheetCells(const CellScanContext& sheet, CellVisitor& visitor) 
     for (;;) {
         auto r = records->next();
         if (!r) return r.error();
-        if (!r.value()) return {};
+        if (!r.value()) {
+            if (auto early = earlyEnd(sheet.stream, records->offset(), sheet.part)) return *early;
+            return {};
+        }
         if (!reader.cell(records.value(), *r.value())) return {};
     }
 }

@@ -2,6 +2,7 @@
 // The cells of one worksheet, macro sheet or dialog sheet substream, in record order.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "automation/book/book_reader.h"
 #include "automation/xls/code_page.h"
@@ -14,9 +15,13 @@ struct CellScanContext {
     bool biff8 = true;
     const CodePage* codePage = nullptr;
     const char* part = "Workbook";
+    // Receives damage read past: records whose cells are read only in part.
+    std::vector<ReadError>* damage = nullptr;
 };
 
-// Cells read before damage are passed on; the damage is the error returned.
+// Cells read before damage are passed on; the damage that ends the sheet is the error
+// returned. A sheet whose EOF comes before the stream's bytes for it end (the records
+// lost their boundaries and fell on a false one) is such damage.
 Result<void> scanSheetCells(const CellScanContext& sheet, CellVisitor& visitor);
 
 }  // namespace veskaro::automation::xls

@@ -125,6 +125,11 @@ private:
                 // Runs never start like an OfficeArt record (their font index would
                 // be past 61,439), so the drawing going on is told apart from them.
                 TxoText& txo = objects_.back().txo;
+                if (txo.claimedNone() && !looksLikeDrawing(record.data)) {
+                    if (txo.addUnclaimed(record.data))
+                        damage(record.offset, "a TXO record counting the characters its CONTINUE records hold");
+                    break;
+                }
                 if (txo.wantsText() || (txo.wantsRuns() && !looksLikeDrawing(record.data))) txo.add(record.data);
                 else takeLaterDrawing(record);
                 break;

@@ -82,6 +82,19 @@ SheetKind sheetKindOf(std::span<const unsigned char> stream, std::uint64_t posit
     return SheetKind::Worksheet;
 }
 
+std::optional<ReadError> earlyEnd(std::span<const unsigned char> stream, std::uint64_t end, const char* part) {
+    if (end >= stream.size()) return std::nullopt;
+    // Some writers leave a substream no sheet lists after a sheet: a BOF right after
+    // the EOF shows the EOF was a true one.
+    if (RecordStream(stream, end, part).peekType() == record::kBof) return std::nullopt;
+    for (std::size_t at = end; at < stream.size(); ++at)
+        if (stream[at] != 0)
+            return readError(part, end - 4,
+                             "the sheet's EOF record where its records end, at the next sheet or the stream's "
+                             "end (offset " + std::to_string(stream.size()) + ")");
+    return std::nullopt;
+}
+
 SheetRecordList collectSheetRecords(std::span<const unsigned char> stream, std::uint64_t position, const char* part) {
     SheetRecordList out;
     auto sheet = SheetRecords::at(stream, position, part);
@@ -99,7 +112,10 @@ SheetRecordList collectSheetRecords(std::span<const unsigned char> stream, std::
             out.error = r.error();
             break;
         }
-        if (!r.value()) break;
+        if (!r.value()) {
+            out.error = earlyEnd(stream, sheet->offset(), part);
+            break;
+        }
         const std::uint16_t type = r.value()->type;
         if (type != record::kContinue) skipping = record::isCellData(type);
         if (!skipping) out.records.push_back(*r.value());

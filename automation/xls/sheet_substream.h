@@ -24,6 +24,8 @@ public:
     // The records right after the current one that are of `type`, taken as well (the
     // CONTINUE records of a record).
     void takeFollowing(std::uint16_t type, std::vector<BiffRecord>& out);
+    // Where the next record would start: past the EOF once the sheet is read.
+    std::uint64_t offset() const { return records_.offset(); }
 
 private:
     SheetRecords(RecordStream records, BiffRecord bof, const char* part)
@@ -44,6 +46,11 @@ struct SheetRecordList {
     std::vector<BiffRecord> records;  // BOF to EOF, embedded substreams and cells left out
     std::optional<ReadError> error;   // where the substream could not be read on
 };
+// Damage when the sheet's EOF, ending at `end`, is not where `stream` ends (bytes of
+// nothing but zeros aside) nor followed by a substream's BOF: a false EOF the records
+// met after losing their boundaries.
+std::optional<ReadError> earlyEnd(std::span<const unsigned char> stream, std::uint64_t end, const char* part);
+
 SheetRecordList collectSheetRecords(std::span<const unsigned char> stream, std::uint64_t position, const char* part);
 
 }  // namespace veskaro::automation::xls

@@ -25,10 +25,31 @@ bool TxoText::begin(std::span<const unsigned char> txo, bool biff8) {
     remaining_ = cfb::le16(txo.data() + kTextLengthAt);
     // Without text no CONTINUE records follow, whatever the runs' length says.
     runBytes_ = remaining_ == 0 ? 0 : cfb::le16(txo.data() + kRunBytesAt);
+    claimedNone_ = remaining_ == 0;
     return true;
 }
 
+bool TxoText::addUnclaimed(std::span<const unsigned char> piece) {
+    claimedNone_ = false;
+    if (biff8_ && piece.empty()) return false;
+    const bool wide = biff8_ && (piece[0] & 0x01) != 0;
+    const std::size_t bytes = biff8_ ? piece.size() - 1 : piece.size();
+    remaining_ = static_cast<std::uint32_t>(std::min<std::size_t>(wide ? bytes / 2 : bytes, 0xFFFF));
+    add(piece);
+    remaining_ = 0;
+    const auto printableUnit = [](char16_t c) { return c >= 0x20; };
+    const auto printableByte = [](char c) { return static_cast<unsigned char>(c) >= 0x20; };
+    const bool printable = std::any_of(units_.begin(), units_.end(), printableUnit) ||
+                           std::any_of(bytes_.begin(), bytes_.end(), printableByte);
+    if (!printable) {
+        units_.clear();
+        bytes_.clear();
+    }
+    return printable;
+}
+
 void TxoText::add(std::span<const unsigned char> piece) {
+    claimedNone_ = false;
     if (remaining_ == 0) {
         runBytes_ -= static_cast<std::uint32_t>(std::min<std::size_t>(piece.size(), runBytes_));
         return;

@@ -20,6 +20,13 @@ public:
     bool wantsRuns() const { return runBytes_ > 0; }
     // One CONTINUE record after the TXO: text first, then runs, which are skipped.
     void add(std::span<const unsigned char> piece);
+    // Whether the TXO said it has no text while no CONTINUE record has come yet.
+    bool claimedNone() const { return claimedNone_; }
+    // A CONTINUE record after a TXO that claimed no text: the text the record holds,
+    // all of it, as the count that should have said how much is missing. False, and
+    // nothing taken, when the record holds no printable character: formatting runs
+    // some writers give a TXO without text.
+    bool addUnclaimed(std::span<const unsigned char> piece);
     // The text so far in UTF-8.
     std::string finish(const ByteTextDecoder& decode) const;
 
@@ -27,6 +34,7 @@ private:
     bool biff8_ = true;
     std::uint32_t remaining_ = 0;  // characters (BIFF8) or bytes (BIFF5/7) still to come
     std::uint32_t runBytes_ = 0;   // of formatting runs still to come
+    bool claimedNone_ = false;
     std::u16string units_;
     std::string bytes_;
 };

@@ -1,5 +1,8 @@
 #include "automation/xls/workbook_globals.h"
 
+#include <algorithm>
+#include <string>
+
 #include "automation/cfb/little_endian.h"
 #include "automation/xls/biff_strings.h"
 #include "automation/xls/code_page.h"
@@ -44,10 +47,37 @@ SheetKind kindOf(std::uint8_t type) {
     return SheetKind::Worksheet;
 }
 
+void noteDamage(WorkbookGlobals& g, ReadError error) {
+    if (!g.damage) g.damage = std::move(error);
+}
+
+bool readSheetName(std::span<const unsigned char> name, bool biff8, const CodePage& codePage, std::string& out) {
+    BiffRecord record;
+    record.data = name;
+    ContinuedReader in(std::span(&record, 1));
+    return biff8 ? readUnicodeString(in, true, out) : readByteString(in, true, codePage, out);
+}
+
+// A name whose count runs past its record: the characters the record holds, read as
+// if the count had said so.
+std::string readableName(std::span<const unsigned char> name, bool biff8, const CodePage& codePage) {
+    const std::size_t header = biff8 ? 2 : 1;  // count, and BIFF8's flag byte
+    if (name.size() < header) return {};
+    std::vector<unsigned char> shortened(name.begin(), name.end());
+    const bool wide = biff8 && (name[1] & 0x01) != 0;
+    shortened[0] = static_cast<unsigned char>((name.size() - header) / (wide ? 2 : 1));
+    std::string out;
+    if (!readSheetName(shortened, biff8, codePage, out)) return {};
+    return out;
+}
+
 // BOUNDSHEET names are decoded after the loop: in BIFF5/7 they need the code page,
 // which is not bound to come first.
-std::optional<SheetPlace> sheetOf(const BiffRecord& r, bool biff8, const CodePage& codePage) {
-    if (r.data.size() < kBoundSheetFixed) return std::nullopt;
+std::optional<SheetPlace> sheetOf(const BiffRecord& r, WorkbookGlobals& g, const CodePage& codePage, const char* part) {
+    if (r.data.size() < kBoundSheetFixed) {
+        noteDamage(g, readError(part, r.offset, "a BOUNDSHEET record of at least 6 bytes"));
+        return std::nullopt;
+    }
     const std::uint8_t type = r.data[5];
     // Visual Basic modules of BIFF5/7 workbooks are listed as sheets there but are no
     // sheets once opened: an application turns them into modules of the project.
@@ -56,13 +86,41 @@ std::optional<SheetPlace> sheetOf(const BiffRecord& r, bool biff8, const CodePag
     place.position = cfb::le32(r.data.data());
     place.entry.visibility = visibilityOf(r.data[4]);
     place.entry.kind = kindOf(type);
-    BiffRecord rest = r;
-    rest.data = r.data.subspan(kBoundSheetFixed);
-    ContinuedReader in(std::span(&rest, 1));
-    const bool read = biff8 ? readUnicodeString(in, true, place.entry.name)
-                            : readByteString(in, true, codePage, place.entry.name);
-    if (!read) return std::nullopt;
+    const auto name = r.data.subspan(kBoundSheetFixed);
+    if (!readSheetName(name, g.biff8, codePage, place.entry.name)) {
+        // The sheet is still there at its position: losing it would lose its cells.
+        noteDamage(g, readError(part, r.offset, "a sheet name within its BOUNDSHEET record"));
+        place.entry.name = readableName(name, g.biff8, codePage);
+        if (place.entry.name.empty()) place.entry.name = "Sheet at offset " + std::to_string(place.position);
+    }
     return place;
+}
+
+// Records that stand in a sheet, never in the globals: met there, they show the walk
+// has lost the record boundaries or run into a sheet.
+bool sheetOnly(std::uint16_t type) { return type == record::kBof || record::isCellData(type); }
+
+bool allZero(std::span<const unsigned char> bytes) {
+    for (unsigned char b : bytes)
+        if (b != 0) return false;
+    return true;
+}
+
+// The globals end where the first sheet starts (padding, or a substream no sheet
+// lists, aside). An EOF before that
+// is a false one the walk fell on after losing the record boundaries; one after it
+// means the walk ran through a sheet.
+void checkGlobalsEnd(std::span<const unsigned char> stream, std::uint64_t end, WorkbookGlobals& g, const char* part) {
+    if (g.substreamStarts.empty()) return;
+    const std::uint64_t first = *std::min_element(g.substreamStarts.begin(), g.substreamStarts.end());
+    if (first < end) {
+        noteDamage(g, readError(part, end, "the globals' EOF record before the first sheet at offset " +
+                                               std::to_string(first)));
+    } else if (first <= stream.size() && !allZero(stream.subspan(end, first - end)) &&
+               RecordStream(stream, end, part).peekType() != record::kBof) {
+        noteDamage(g, readError(part, end, "the globals' records to go on to the first sheet at offset " +
+                                               std::to_string(first)));
+    }
 }
 
 }  // namespace
@@ -100,18 +158,23 @@ GlobalsReading readWorkbookGlobals(std::span<const unsigned char> stream, const 
     WorkbookGlobals& g = out.globals;
     g.biff8 = *version;
     std::vector<BiffRecord> boundSheets;
+    std::optional<std::uint64_t> ended;  // where the globals' EOF record ends
     for (;;) {
         auto next = records.next();
         if (!next) {
-            g.damage = next.error();
+            noteDamage(g, next.error());
             break;
         }
         if (!next.value()) {
-            g.damage = readError(part, records.offset(), "an EOF record ending the workbook globals");
+            noteDamage(g, readError(part, records.offset(), "an EOF record ending the workbook globals"));
             break;
         }
         const BiffRecord& r = *next.value();
-        if (r.type == record::kEof) break;
+        if (r.type == record::kEof) {
+            ended = records.offset();
+            break;
+        }
+        if (sheetOnly(r.type)) noteDamage(g, readError(part, r.offset, "a record of the workbook globals, not of a sheet"));
         switch (r.type) {
             case record::kFilePass:
                 return refused(OpenProblem::Encrypted, readError(part, r.offset, "a workbook without a password to open"));
@@ -136,9 +199,14 @@ GlobalsReading readWorkbookGlobals(std::span<const unsigned char> stream, const 
     }
     const CodePage codePage(g.codePage);
     for (const BiffRecord& r : boundSheets) {
-        if (auto place = sheetOf(r, g.biff8, codePage)) g.sheets.push_back(std::move(*place));
+        if (r.data.size() >= 4) g.substreamStarts.push_back(cfb::le32(r.data.data()));
+        if (auto place = sheetOf(r, g, codePage, part)) g.sheets.push_back(std::move(*place));
     }
-    if (g.sheets.empty() && g.damage) return refused(OpenProblem::Damaged, *g.damage);
+    if (ended) checkGlobalsEnd(stream, *ended, g, part);
+    // Every workbook has a sheet: a sheet list with none is one the walk lost.
+    if (g.sheets.empty())
+        return refused(OpenProblem::Damaged,
+                       g.damage ? *g.damage : readError(part, records.offset(), "a BOUNDSHEET record listing a sheet"));
     return out;
 }
 

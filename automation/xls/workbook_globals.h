@@ -22,7 +22,10 @@ struct WorkbookGlobals {
     std::uint16_t codePage = 1252;
     std::vector<SheetPlace> sheets;
     std::vector<BiffRecord> sst;  // SST and its CONTINUE records; empty when there is none
-    // Where the globals were cut short; what came before still counts.
+    // Where every substream the sheet list names starts, Visual Basic modules included:
+    // a sheet's records end where the next one starts.
+    std::vector<std::uint32_t> substreamStarts;
+    // The first damage the globals were read past; what came before still counts.
     std::optional<ReadError> damage;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "automation/xls/code_page.h"
@@ -15,6 +17,25 @@
 namespace veskaro::automation::xls {
 
 namespace {
+
+// Passes cells on, keeping the first that refers to a shared string the table lacks:
+// its text is lost, which the workbook's report has to say.
+class SharedIndexCheck : public CellVisitor {
+public:
+    SharedIndexCheck(CellVisitor& inner, std::size_t tableSize) : inner_(inner), tableSize_(tableSize) {}
+    bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
+        if (index >= tableSize_ && !outside) outside.emplace(row, column, index);
+        return inner_.sharedString(row, column, index);
+    }
+    bool text(std::uint32_t row, std::uint32_t column, std::string_view text) override {
+        return inner_.text(row, column, text);
+    }
+    std::optional<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> outside;
+
+private:
+    CellVisitor& inner_;
+    std::size_t tableSize_;
+};
 
 class XlsBook : public BookReader {
 public:
@@ -52,15 +73,14 @@ private:
     WorkbookGlobals globals_;
     CodePage codePage_;
     std::vector<SheetEntry> sheets_;
-    std::optional<Result<SharedStrings>> sharedStrings_;
+    std::optional<SharedStrings> sharedStrings_;
     std::vector<std::size_t> sheetEnds_;
     std::vector<std::size_t> cellSources_;  // per sheet: the first sheet at the same position
     std::vector<std::optional<ShapesRead>> shapes_;  // by cell source
 };
 
 void XlsBook::placeSheets() {
-    std::vector<std::uint64_t> starts;
-    for (const SheetPlace& place : globals_.sheets) starts.push_back(place.position);
+    std::vector<std::uint64_t> starts(globals_.substreamStarts.begin(), globals_.substreamStarts.end());
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     sheetEnds_.resize(sheets_.size());
@@ -78,6 +98,7 @@ ReaderOpening XlsBook::open(std::unique_ptr<XlsBook> self) {
     GlobalsReading read = readWorkbookGlobals(stream_, part_);
     if (read.problem != OpenProblem::None) return ReaderOpening::refused(read.problem, std::move(read.error));
     globals_ = std::move(read.globals);
+    if (globals_.damage) noteDamage(*globals_.damage);
     codePage_ = CodePage(globals_.codePage);
     sheets_.reserve(globals_.sheets.size());
     for (const SheetPlace& place : globals_.sheets) sheets_.push_back(place.entry);
@@ -92,13 +113,18 @@ ReaderOpening XlsBook::open(std::unique_ptr<XlsBook> self) {
 
 Result<const SharedStrings*> XlsBook::sharedStrings() {
     if (!sharedStrings_) {
-        // Globals cut short before any table: the strings the cells refer to are lost.
-        if (globals_.sst.empty() && globals_.biff8 && globals_.damage) sharedStrings_.emplace(*globals_.damage);
-        else sharedStrings_.emplace(readSharedStringTable(globals_.sst, part_));
+        // A table that cannot be read loses the cells that refer to it, not the
+        // others: the sheets are read on with none, and the loss is reported.
+        auto table = readSharedStringTable(globals_.sst, part_);
+        if (table) {
+            sharedStrings_.emplace(std::move(table.value()));
+        } else {
+            noteDamage(table.error());
+            sharedStrings_.emplace(SharedStrings{});
+        }
     }
-    if (!sharedStrings_->ok()) return sharedStrings_->error();
-    if (const auto& damage = sharedStrings_->value().damage()) noteDamage(*damage);
-    return &sharedStrings_->value();
+    if (const auto& damage = sharedStrings_->damage()) noteDamage(*damage);
+    return &*sharedStrings_;
 }
 
 Result<void> XlsBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
@@ -106,8 +132,21 @@ Result<void> XlsBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
     const std::uint64_t position = globals_.sheets[sheet].position;
     if (sheets_[sheet].kind == SheetKind::Chartsheet)
         return readError(part_, position, "a sheet with cells, not a chart sheet");
-    CellScanContext context{sheetStream(sheet), position, globals_.biff8, &codePage_, part_};
-    return scanSheetCells(context, visitor);
+    auto strings = sharedStrings();
+    SharedIndexCheck checked(visitor, strings.value()->size());
+    std::vector<ReadError> damage;
+    CellScanContext context{sheetStream(sheet), position, globals_.biff8, &codePage_, part_, &damage};
+    Result<void> scanned = scanSheetCells(context, checked);
+    if (checked.outside) {
+        const auto [row, column, index] = *checked.outside;
+        damage.push_back(readError(part_, position,
+                                   "a shared string table holding string " + std::to_string(index) +
+                                       ", which row " + std::to_string(row) + " column " + std::to_string(column) +
+                                       " of sheet \"" + sheets_[sheet].name + "\" refers to (it holds " +
+                                       std::to_string(strings.value()->size()) + ")"));
+    }
+    for (ReadError& error : damage) noteDamage(std::move(error));
+    return scanned;
 }
 
 const XlsBook::ShapesRead& XlsBook::readShapes(std::size_t sheet) {

@@ -142,7 +142,10 @@ TEST(HostileGlobals, CutShortAfterTheSheetListStillOpens) {
     auto opened = openWorkbookStream(stream);
     ASSERT_TRUE(opened.reader) << opened.error.describe();
     EXPECT_EQ(opened.reader->sheets()[0].name, "Sheet1");
-    EXPECT_FALSE(opened.reader->sharedStrings());
+    // The cut is the workbook's damage; the strings it took are none.
+    ASSERT_EQ(opened.reader->damage().size(), 1u);
+    ASSERT_TRUE(opened.reader->sharedStrings());
+    EXPECT_TRUE(opened.reader->sharedStrings().value()->empty());
     test::CellLog log;
     EXPECT_FALSE(opened.reader->scanCells(0, log));
 
@@ -186,8 +189,9 @@ TEST(HostileGlobals, SheetsPointingIntoOneAnotherAreReadNoFurtherThanTheNextShee
         errors += !opened.reader->scanCells(i, log);
         (void)opened.reader->shapes(i);
     }
-    // Only the sheet starting last reaches an EOF; the others end where the next starts.
-    EXPECT_EQ(errors, static_cast<std::size_t>(kSheets - 1));
+    // No sheet ends where its bytes do: the others end where the next starts, and the
+    // one starting last meets an EOF with the outer ones' EOF records still after it.
+    EXPECT_EQ(errors, static_cast<std::size_t>(kSheets));
 }
 
 TEST(SheetShapes, ReadOncePerSheet) {

@@ -63,7 +63,7 @@ TEST(SharedStringTable, CountsWritersGetWrongStillGiveTheStrings) {
     }
 }
 
-TEST(SharedStringTable, HostileCountsAndCutStringsAreErrors) {
+TEST(SharedStringTable, HostileCountsAndCutStringsAreReportedDamage) {
     struct Case {
         const char* what;
         Record record;
@@ -84,9 +84,13 @@ TEST(SharedStringTable, HostileCountsAndCutStringsAreErrors) {
     };
     for (const auto& c : cases) {
         auto book = bookWith({c.record});
+        // The table is read as empty, so the cells that do not refer to it still count;
+        // the loss is the workbook's damage.
         auto strings = book->sharedStrings();
-        ASSERT_FALSE(strings) << c.what;
-        EXPECT_EQ(strings.error().part, "Workbook") << c.what;
+        ASSERT_TRUE(strings) << c.what;
+        EXPECT_TRUE(strings.value()->empty()) << c.what;
+        ASSERT_EQ(book->damage().size(), 1u) << c.what;
+        EXPECT_EQ(book->damage()[0].part, "Workbook") << c.what;
         // The cells still scan: a LABELSST refers to a string the table lacks.
         test::CellLog log;
         EXPECT_TRUE(book->scanCells(0, log)) << c.what;

@@ -53,6 +53,36 @@ TEST(XlsSheetObjects, TextBoxTextJoinsContinuePiecesOfEitherWidth) {
 }
 
 // A character that needs two UTF-16 units may be cut between two pieces.
+// A TXO that counts no characters while a CONTINUE after it holds text: the text is
+// read and the miscount reported; runs alone after such a TXO are no text and no damage.
+TEST(XlsSheetObjects, TextOfATxoCountingNoCharactersIsReadAndReported) {
+    struct Case {
+        const char* what;
+        std::vector<Bytes> continues;
+        std::string text;
+        bool damaged;
+    };
+    const std::vector<Case> cases = {
+        {"8-bit text", {compressedPiece("hidden note"), runs(11)}, "hidden note", true},
+        {"16-bit text", {widePiece(u"\u00FCber")}, "\u00FCber", true},
+        {"runs only", {runs(0)}, "", false},
+        {"nothing after it", {}, "", false},
+    };
+    for (const auto& c : cases) {
+        const auto drawing = serialise(sheetDrawing({shape(spec(1025).withText()), shape(spec(1026))}));
+        std::vector<std::pair<std::uint16_t, Bytes>> box{rec(kObj, obj8(kTextBoxObject, 1)), rec(kTxo, txo(0, 16))};
+        for (const Bytes& piece : c.continues) box.push_back(rec(kContinue, piece));
+        Sheet sheet;
+        sheet.begin().drawing(drawing, {box, {rec(kObj, obj8(kRectangleObject, 2))}});
+        sheet.end();
+        const SheetObjects objects = read(sheet);
+        EXPECT_EQ(objects.error.has_value(), c.damaged) << c.what;
+        ASSERT_EQ(objects.shapes.size(), 2u) << c.what;
+        EXPECT_EQ(objects.shapes[0].text, c.text) << c.what;
+        EXPECT_EQ(objects.shapes[1].name, "Rectangle 2") << c.what;
+    }
+}
+
 TEST(XlsSheetObjects, SurrogatePairSplitBetweenPiecesStaysOneCharacter) {
     const auto drawing = serialise(sheetDrawing({shape(spec().withText())}));
     const std::u16string clef = u"\U0001D11E";
