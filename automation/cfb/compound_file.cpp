@@ -66,13 +66,23 @@ Result<void> CompoundFile::load() {
 
 // FAT sector numbers come first from the header, then from the DIFAT sector chain.
 Result<void> CompoundFile::loadFat(const Header& header) {
-    const std::uint32_t count = header.fatSectorCount;
-    if (count > sectorCount_)
+    if (header.fatSectorCount > sectorCount_)
         return readError("header", 44, "at most " + std::to_string(sectorCount_) + " FAT sectors");
+    // Each FAT sector maps sectorSize/4 sectors, so a file of this size needs no more
+    // than this many. Writers that cut a file short leave more listed, but those map
+    // only sectors past its end, which no chain may use: they are not read, so a
+    // sparse or hostile file cannot make the table outgrow its real sectors.
+    const auto count = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(header.fatSectorCount, ceilDiv(sectorCount_, sectorSize_ / 4)));
     std::vector<std::uint32_t> fatSectors;
     fatSectors.reserve(count);
+    // A sector listed twice maps two parts of the table onto the same bytes: within the
+    // bound above, repeats are what is left to a file to blow the table up with.
+    std::vector<bool> listed(sectorCount_, false);
     auto take = [&](std::uint32_t sector, std::uint64_t at) -> Result<void> {
         if (sector >= sectorCount_) return readError("DIFAT", at, "a FAT sector inside the file");
+        if (listed[sector]) return readError("DIFAT", at, "a FAT sector listed once");
+        listed[sector] = true;
         fatSectors.push_back(sector);
         return {};
     };
