@@ -4,6 +4,7 @@
 #include <array>
 
 #include "automation/cfb/cfb_header.h"
+#include "automation/cfb/chain_source.h"
 #include "automation/cfb/little_endian.h"
 #include "automation/cfb/sector_chain.h"
 
@@ -174,6 +175,18 @@ Result<std::vector<unsigned char>> CompoundFile::readStream(const DirEntry& entr
     if (entry.size == 0) return std::vector<unsigned char>{};
     if (entry.type == kStreamEntry && entry.size < kMiniStreamCutoff) return readMini(entry);
     return readRegular(entry);
+}
+
+Result<std::shared_ptr<const ByteSource>> CompoundFile::openStream(const DirEntry& entry) const {
+    if (entry.type != kStreamEntry || entry.size < kMiniStreamCutoff || entry.size > source_->size()) {
+        auto whole = readStream(entry, kMiniStreamCutoff);
+        if (!whole) return whole.error();
+        return memorySource(std::move(whole.value()));
+    }
+    auto chain = followChain({fat_, entry.start, sectorCount_, ceilDiv(entry.size, sectorSize_), true},
+                             entry.name, sectorSize_);
+    if (!chain) return chain.error();
+    return chainSource(source_, std::move(chain.value()), sectorShift_, entry.size);
 }
 
 // Some writers overstate a stream's size in its directory entry; a chain that ends

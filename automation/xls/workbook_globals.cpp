@@ -75,7 +75,7 @@ std::optional<bool> biffVersion(const BiffRecord& bof) {
     return std::nullopt;
 }
 
-GlobalsReading readWorkbookGlobals(std::span<const unsigned char> stream, const char* part) {
+GlobalsReading readWorkbookGlobals(const WorkbookStream& stream, const char* part) {
     RecordStream records(stream, 0, part);
     auto first = records.next();
     if (!first) return refused(OpenProblem::Damaged, first.error());
@@ -119,7 +119,7 @@ GlobalsReading readWorkbookGlobals(std::span<const unsigned char> stream, const 
                 if (r.data.size() >= 2) g.codePage = cfb::le16(r.data.data());
                 break;
             case record::kBoundSheet:
-                boundSheets.push_back(r);
+                boundSheets.push_back(ownedRecord(r));
                 break;
             case record::kSst:
                 if (!g.sst.empty()) break;  // the first table is the one cells refer to
