@@ -14,22 +14,39 @@
 namespace veskaro::automation::cfb {
 namespace {
 
+std::size_t copyOut(std::span<const unsigned char> bytes, std::uint64_t offset, unsigned char* dst, std::size_t n) {
+    if (offset >= bytes.size()) return 0;
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(n, bytes.size() - offset));
+    std::memcpy(dst, bytes.data() + offset, count);
+    return count;
+}
+
 class MemorySource final : public ByteSource {
 public:
     explicit MemorySource(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
 
     std::uint64_t size() const override { return bytes_.size(); }
-
     std::size_t read(std::uint64_t offset, unsigned char* dst, std::size_t n) const override {
-        if (offset >= bytes_.size()) return 0;
-        const std::size_t count = static_cast<std::size_t>(
-            std::min<std::uint64_t>(n, bytes_.size() - offset));
-        std::memcpy(dst, bytes_.data() + offset, count);
-        return count;
+        return copyOut(bytes_, offset, dst, n);
     }
+    std::span<const unsigned char> contiguous() const override { return bytes_; }
 
 private:
     std::vector<unsigned char> bytes_;
+};
+
+class ViewSource final : public ByteSource {
+public:
+    explicit ViewSource(std::span<const unsigned char> bytes) : bytes_(bytes) {}
+
+    std::uint64_t size() const override { return bytes_.size(); }
+    std::size_t read(std::uint64_t offset, unsigned char* dst, std::size_t n) const override {
+        return copyOut(bytes_, offset, dst, n);
+    }
+    std::span<const unsigned char> contiguous() const override { return bytes_; }
+
+private:
+    std::span<const unsigned char> bytes_;
 };
 
 // One stream shared by const readers, hence the lock around seek + read.
@@ -108,6 +125,10 @@ std::shared_ptr<const ByteSource> openFileSource(const std::string& path) {
 
 std::shared_ptr<const ByteSource> memorySource(std::vector<unsigned char> bytes) {
     return std::make_shared<MemorySource>(std::move(bytes));
+}
+
+std::shared_ptr<const ByteSource> viewSource(std::span<const unsigned char> bytes) {
+    return std::make_shared<ViewSource>(bytes);
 }
 
 }  // namespace veskaro::automation::cfb

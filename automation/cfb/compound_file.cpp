@@ -4,6 +4,7 @@
 #include <array>
 
 #include "automation/cfb/cfb_header.h"
+#include "automation/cfb/chain_source.h"
 #include "automation/cfb/little_endian.h"
 #include "automation/cfb/sector_chain.h"
 
@@ -66,13 +67,23 @@ Result<void> CompoundFile::load() {
 
 // FAT sector numbers come first from the header, then from the DIFAT sector chain.
 Result<void> CompoundFile::loadFat(const Header& header) {
-    const std::uint32_t count = header.fatSectorCount;
-    if (count > sectorCount_)
+    if (header.fatSectorCount > sectorCount_)
         return readError("header", 44, "at most " + std::to_string(sectorCount_) + " FAT sectors");
+    // Each FAT sector maps sectorSize/4 sectors, so a file of this size needs no more
+    // than this many. Writers that cut a file short leave more listed, but those map
+    // only sectors past its end, which no chain may use: they are not read, so a
+    // sparse or hostile file cannot make the table outgrow its real sectors.
+    const auto count = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(header.fatSectorCount, ceilDiv(sectorCount_, sectorSize_ / 4)));
     std::vector<std::uint32_t> fatSectors;
     fatSectors.reserve(count);
+    // A sector listed twice maps two parts of the table onto the same bytes: within the
+    // bound above, repeats are what is left to a file to blow the table up with.
+    std::vector<bool> listed(sectorCount_, false);
     auto take = [&](std::uint32_t sector, std::uint64_t at) -> Result<void> {
         if (sector >= sectorCount_) return readError("DIFAT", at, "a FAT sector inside the file");
+        if (listed[sector]) return readError("DIFAT", at, "a FAT sector listed once");
+        listed[sector] = true;
         fatSectors.push_back(sector);
         return {};
     };
@@ -164,6 +175,18 @@ Result<std::vector<unsigned char>> CompoundFile::readStream(const DirEntry& entr
     if (entry.size == 0) return std::vector<unsigned char>{};
     if (entry.type == kStreamEntry && entry.size < kMiniStreamCutoff) return readMini(entry);
     return readRegular(entry);
+}
+
+Result<std::shared_ptr<const ByteSource>> CompoundFile::openStream(const DirEntry& entry) const {
+    if (entry.type != kStreamEntry || entry.size < kMiniStreamCutoff || entry.size > source_->size()) {
+        auto whole = readStream(entry, kMiniStreamCutoff);
+        if (!whole) return whole.error();
+        return memorySource(std::move(whole.value()));
+    }
+    auto chain = followChain({fat_, entry.start, sectorCount_, ceilDiv(entry.size, sectorSize_), true},
+                             entry.name, sectorSize_);
+    if (!chain) return chain.error();
+    return chainSource(source_, std::move(chain.value()), sectorShift_, entry.size);
 }
 
 // Some writers overstate a stream's size in its directory entry; a chain that ends

@@ -35,6 +35,9 @@ public:
     // The whole stream, or an error when it is larger than maxBytes or damaged. A
     // chain that ends before the declared size gives the shorter stream.
     Result<std::vector<unsigned char>> readStream(const DirEntry& entry, std::size_t maxBytes) const;
+    // The stream to be read piece by piece: a regular stream in place through its
+    // sectors, whatever its size; a small one (in the mini stream) read whole.
+    Result<std::shared_ptr<const ByteSource>> openStream(const DirEntry& entry) const;
 
 private:
     CompoundFile() = default;

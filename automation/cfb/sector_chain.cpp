@@ -36,7 +36,12 @@ Result<std::vector<std::uint32_t>> followChain(const ChainWalk& walk, const std:
     const std::uint64_t wanted = walk.wanted.value_or(UINT64_MAX);
     // One more step than there are sectors can only be a loop, which firstRepeat reports.
     const std::uint64_t cap = std::min<std::uint64_t>(wanted, std::uint64_t{walk.sectorCount} + 1);
-    chain.reserve(static_cast<std::size_t>(cap));
+    // A chain that may cover much of the file (a large stream's declared size) is
+    // checked for loops as it goes, one bit per sector: a loop then ends the walk at
+    // once instead of after as many steps as the file has sectors, each sorted after.
+    std::vector<bool> visited;
+    if (cap * 64 >= walk.sectorCount) visited.assign(walk.sectorCount, false);
+    chain.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(cap, 1u << 20)));
     std::uint32_t sector = walk.start;
     while (chain.size() < cap) {
         const std::uint64_t here = static_cast<std::uint64_t>(chain.size()) * unitSize;
@@ -45,14 +50,19 @@ Result<std::vector<std::uint32_t>> followChain(const ChainWalk& walk, const std:
             return readError(part, here, std::to_string(wanted) + " sectors before the end of chain");
         }
         if (sector >= walk.sectorCount) return readError(part, here, badSectorText(sector, walk.sectorCount));
+        if (!visited.empty()) {
+            if (visited[sector]) return readError(part, here, "a sector chain without a loop");
+            visited[sector] = true;
+        }
         chain.push_back(sector);
         if (chain.size() == cap) break;
         if (sector >= walk.table.size())
             return readError(part, here, "a sector covered by the allocation table");
         sector = walk.table[sector];
     }
-    if (auto repeat = firstRepeat(chain))
-        return readError(part, *repeat * std::uint64_t{unitSize}, "a sector chain without a loop");
+    if (visited.empty())
+        if (auto repeat = firstRepeat(chain))
+            return readError(part, *repeat * std::uint64_t{unitSize}, "a sector chain without a loop");
     return chain;
 }
 

@@ -6,11 +6,12 @@
 
 #include "automation/book/book_reader.h"
 #include "automation/xls/code_page.h"
+#include "automation/xls/record_stream.h"
 
 namespace veskaro::automation::xls {
 
 struct CellScanContext {
-    std::span<const unsigned char> stream;
+    WorkbookStream stream;
     std::uint64_t position = 0;  // of the sheet's BOF
     bool biff8 = true;
     const CodePage* codePage = nullptr;

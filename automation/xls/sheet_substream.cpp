@@ -18,7 +18,7 @@ constexpr int kKindLookahead = 64;
 
 }  // namespace
 
-Result<SheetRecords> SheetRecords::at(std::span<const unsigned char> stream, std::uint64_t position, const char* part) {
+Result<SheetRecords> SheetRecords::at(const WorkbookStream& stream, std::uint64_t position, const char* part) {
     if (position >= stream.size())
         return readError(part, position, "a sheet within the " + std::to_string(stream.size()) + "-byte stream");
     RecordStream records(stream, position, part);
@@ -30,7 +30,7 @@ Result<SheetRecords> SheetRecords::at(std::span<const unsigned char> stream, std
     const BiffRecord& bof = *first.value();
     if (bof.data.size() >= 4 && cfb::le16(bof.data.data() + 2) == kGlobalsType)
         return readError(part, position, "a sheet's BOF record, not the workbook globals'");
-    return SheetRecords(records, bof, part);
+    return SheetRecords(std::move(records), bof, part);
 }
 
 Result<std::optional<BiffRecord>> SheetRecords::next() {
@@ -64,7 +64,7 @@ void SheetRecords::takeFollowing(std::uint16_t type, std::vector<BiffRecord>& ou
     }
 }
 
-SheetKind sheetKindOf(std::span<const unsigned char> stream, std::uint64_t position, SheetKind listed) {
+SheetKind sheetKindOf(const WorkbookStream& stream, std::uint64_t position, SheetKind listed) {
     auto sheet = SheetRecords::at(stream, position, kStreamPart);
     if (!sheet || sheet->bof().data.size() < 4) return listed;
     const std::uint16_t type = cfb::le16(sheet->bof().data.data() + 2);
@@ -82,27 +82,25 @@ SheetKind sheetKindOf(std::span<const unsigned char> stream, std::uint64_t posit
     return SheetKind::Worksheet;
 }
 
-std::optional<ReadError> earlyEnd(std::span<const unsigned char> stream, std::uint64_t end, const char* part) {
+std::optional<ReadError> earlyEnd(const WorkbookStream& stream, std::uint64_t end, const char* part) {
     if (end >= stream.size()) return std::nullopt;
     // Some writers leave a substream no sheet lists after a sheet: a BOF right after
     // the EOF shows the EOF was a true one.
     if (RecordStream(stream, end, part).peekType() == record::kBof) return std::nullopt;
-    for (std::size_t at = end; at < stream.size(); ++at)
-        if (stream[at] != 0)
-            return readError(part, end - 4,
-                             "the sheet's EOF record where its records end, at the next sheet or the stream's "
-                             "end (offset " + std::to_string(stream.size()) + ")");
-    return std::nullopt;
+    if (zeroBytes(stream, end, stream.size())) return std::nullopt;
+    return readError(part, end - 4,
+                     "the sheet's EOF record where its records end, at the next sheet or the stream's "
+                     "end (offset " + std::to_string(stream.size()) + ")");
 }
 
-SheetRecordList collectSheetRecords(std::span<const unsigned char> stream, std::uint64_t position, const char* part) {
+SheetRecordList collectSheetRecords(const WorkbookStream& stream, std::uint64_t position, const char* part) {
     SheetRecordList out;
     auto sheet = SheetRecords::at(stream, position, part);
     if (!sheet) {
         out.error = sheet.error();
         return out;
     }
-    out.records.push_back(sheet->bof());
+    out.records.push_back(ownedRecord(sheet->bof()));
     // Cells make up most of a sheet and never hold drawing objects: they and the
     // CONTINUE records that go with them are left out.
     bool skipping = false;
@@ -118,7 +116,7 @@ SheetRecordList collectSheetRecords(std::span<const unsigned char> stream, std::
         }
         const std::uint16_t type = r.value()->type;
         if (type != record::kContinue) skipping = record::isCellData(type);
-        if (!skipping) out.records.push_back(*r.value());
+        if (!skipping) out.records.push_back(ownedRecord(*r.value()));
     }
     return out;
 }

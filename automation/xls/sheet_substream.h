@@ -15,7 +15,7 @@ namespace veskaro::automation::xls {
 class SheetRecords {
 public:
     // The substream at `position`; an error unless a BOF lies there, inside the stream.
-    static Result<SheetRecords> at(std::span<const unsigned char> stream, std::uint64_t position, const char* part);
+    static Result<SheetRecords> at(const WorkbookStream& stream, std::uint64_t position, const char* part);
 
     const BiffRecord& bof() const { return bof_; }
     // The sheet's own records after its BOF, its EOF last, then nothing. A stream that
@@ -29,7 +29,7 @@ public:
 
 private:
     SheetRecords(RecordStream records, BiffRecord bof, const char* part)
-        : records_(records), bof_(bof), part_(part) {}
+        : records_(std::move(records)), bof_(std::move(bof)), part_(part) {}
 
     RecordStream records_;
     BiffRecord bof_;
@@ -40,17 +40,18 @@ private:
 
 // The kind the sheet's BOF (and, for worksheets, its WSBOOL) gives; `listed` when the
 // substream does not say.
-SheetKind sheetKindOf(std::span<const unsigned char> stream, std::uint64_t position, SheetKind listed);
+SheetKind sheetKindOf(const WorkbookStream& stream, std::uint64_t position, SheetKind listed);
 
 struct SheetRecordList {
-    std::vector<BiffRecord> records;  // BOF to EOF, embedded substreams and cells left out
+    // BOF to EOF, embedded substreams and cells left out; each owns its payload.
+    std::vector<BiffRecord> records;
     std::optional<ReadError> error;   // where the substream could not be read on
 };
 // Damage when the sheet's EOF, ending at `end`, is not where `stream` ends (bytes of
 // nothing but zeros aside) nor followed by a substream's BOF: a false EOF the records
 // met after losing their boundaries.
-std::optional<ReadError> earlyEnd(std::span<const unsigned char> stream, std::uint64_t end, const char* part);
+std::optional<ReadError> earlyEnd(const WorkbookStream& stream, std::uint64_t end, const char* part);
 
-SheetRecordList collectSheetRecords(std::span<const unsigned char> stream, std::uint64_t position, const char* part);
+SheetRecordList collectSheetRecords(const WorkbookStream& stream, std::uint64_t position, const char* part);
 
 }  // namespace veskaro::automation::xls

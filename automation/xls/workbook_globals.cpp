@@ -100,23 +100,17 @@ std::optional<SheetPlace> sheetOf(const BiffRecord& r, WorkbookGlobals& g, const
 // has lost the record boundaries or run into a sheet.
 bool sheetOnly(std::uint16_t type) { return type == record::kBof || record::isCellData(type); }
 
-bool allZero(std::span<const unsigned char> bytes) {
-    for (unsigned char b : bytes)
-        if (b != 0) return false;
-    return true;
-}
-
 // The globals end where the first sheet starts (padding, or a substream no sheet
 // lists, aside). An EOF before that
 // is a false one the walk fell on after losing the record boundaries; one after it
 // means the walk ran through a sheet.
-void checkGlobalsEnd(std::span<const unsigned char> stream, std::uint64_t end, WorkbookGlobals& g, const char* part) {
+void checkGlobalsEnd(const WorkbookStream& stream, std::uint64_t end, WorkbookGlobals& g, const char* part) {
     if (g.substreamStarts.empty()) return;
     const std::uint64_t first = *std::min_element(g.substreamStarts.begin(), g.substreamStarts.end());
     if (first < end) {
         noteDamage(g, readError(part, end, "the globals' EOF record before the first sheet at offset " +
                                                std::to_string(first)));
-    } else if (first <= stream.size() && !allZero(stream.subspan(end, first - end)) &&
+    } else if (first <= stream.size() && !zeroBytes(stream, end, first) &&
                RecordStream(stream, end, part).peekType() != record::kBof) {
         noteDamage(g, readError(part, end, "the globals' records to go on to the first sheet at offset " +
                                                std::to_string(first)));
@@ -133,7 +127,7 @@ std::optional<bool> biffVersion(const BiffRecord& bof) {
     return std::nullopt;
 }
 
-GlobalsReading readWorkbookGlobals(std::span<const unsigned char> stream, const char* part) {
+GlobalsReading readWorkbookGlobals(const WorkbookStream& stream, const char* part) {
     RecordStream records(stream, 0, part);
     auto first = records.next();
     if (!first) return refused(OpenProblem::Damaged, first.error());
@@ -182,7 +176,7 @@ GlobalsReading readWorkbookGlobals(std::span<const unsigned char> stream, const 
                 if (r.data.size() >= 2) g.codePage = cfb::le16(r.data.data());
                 break;
             case record::kBoundSheet:
-                boundSheets.push_back(r);
+                boundSheets.push_back(ownedRecord(r));
                 break;
             case record::kSst:
                 if (!g.sst.empty()) break;  // the first table is the one cells refer to

@@ -9,6 +9,7 @@
 
 #include "automation/book/reader_opening.h"
 #include "automation/xls/biff_record.h"
+#include "automation/xls/record_stream.h"
 
 namespace veskaro::automation::xls {
 
@@ -35,7 +36,7 @@ struct GlobalsReading {
     ReadError error;
 };
 
-GlobalsReading readWorkbookGlobals(std::span<const unsigned char> stream, const char* part);
+GlobalsReading readWorkbookGlobals(const WorkbookStream& stream, const char* part);
 
 // The BIFF version a BOF record announces: true for BIFF8, false for BIFF5/7, nothing
 // for any other (BIFF2-4 writers and the odd third-party BOF).

@@ -39,7 +39,7 @@ private:
 
 class XlsBook : public BookReader {
 public:
-    XlsBook(std::vector<unsigned char> stream, const char* part) : stream_(std::move(stream)), part_(part) {}
+    XlsBook(WorkbookStream stream, const char* part) : stream_(std::move(stream)), part_(part) {}
 
     // Reads the globals of the stream the book now owns, so the records it keeps point
     // into memory that stays put.
@@ -64,11 +64,9 @@ private:
     // The stream up to where the next sheet starts: a sheet's records are read no
     // further, so sheet positions that point into one another cannot make reading
     // every sheet cost more than reading the stream once.
-    std::span<const unsigned char> sheetStream(std::size_t sheet) const {
-        return std::span(stream_).first(sheetEnds_[sheet]);
-    }
+    WorkbookStream sheetStream(std::size_t sheet) const { return stream_.first(sheetEnds_[sheet]); }
 
-    std::vector<unsigned char> stream_;
+    WorkbookStream stream_;
     const char* part_;
     WorkbookGlobals globals_;
     CodePage codePage_;
@@ -178,21 +176,23 @@ SheetShapes XlsBook::shapes(std::size_t sheet) {
     return out;
 }
 
-ReaderOpening openStream(std::vector<unsigned char> stream, const char* part) {
-    if (stream.size() > kMaxWorkbookStream)
-        return ReaderOpening::refused(OpenProblem::Unsupported,
-                                      readError(part, 0, "a workbook stream of at most " +
-                                                             std::to_string(kMaxWorkbookStream >> 20) + " MiB"));
+ReaderOpening openStream(WorkbookStream stream, const char* part) {
     auto book = std::make_unique<XlsBook>(std::move(stream), part);
     XlsBook& ref = *book;
     return ref.open(std::move(book));
 }
 
+ReaderOpening openWorkbookStreamNamed(std::vector<unsigned char> stream, const char* part) {
+    return openStream(WorkbookStream(cfb::memorySource(std::move(stream))), part);
+}
+
 }  // namespace
 
-ReaderOpening openWorkbookStream(std::vector<unsigned char> stream) { return openStream(std::move(stream), "Workbook"); }
+ReaderOpening openWorkbookStream(std::vector<unsigned char> stream) {
+    return openWorkbookStreamNamed(std::move(stream), "Workbook");
+}
 
-ReaderOpening openXlsBook(cfb::CompoundFile file) {
+ReaderOpening openXlsBook(cfb::CompoundFile file, std::uint64_t readWholeUpTo) {
     const char* part = "Workbook";
     const cfb::DirEntry* entry = file.findRootStream(part);
     if (!entry) {
@@ -201,13 +201,16 @@ ReaderOpening openXlsBook(cfb::CompoundFile file) {
     }
     if (!entry)
         return ReaderOpening::refused(OpenProblem::Damaged, readError("file", 0, "a Workbook or Book stream"));
-    if (entry->size > kMaxWorkbookStream)
-        return ReaderOpening::refused(OpenProblem::Unsupported,
-                                      readError(part, 0, "a workbook stream of at most " +
-                                                             std::to_string(kMaxWorkbookStream >> 20) + " MiB"));
-    auto stream = file.readStream(*entry, kMaxWorkbookStream);
+    // A small stream read whole is walked in place, without windows; a larger one is
+    // read through its sectors, so memory does not grow with the workbook.
+    if (entry->size <= readWholeUpTo) {
+        auto stream = file.readStream(*entry, static_cast<std::size_t>(readWholeUpTo));
+        if (!stream) return ReaderOpening::refused(OpenProblem::Damaged, stream.error());
+        return openWorkbookStreamNamed(std::move(stream.value()), part);
+    }
+    auto stream = file.openStream(*entry);
     if (!stream) return ReaderOpening::refused(OpenProblem::Damaged, stream.error());
-    return openStream(std::move(stream.value()), part);
+    return openStream(WorkbookStream(std::move(stream.value())), part);
 }
 
 }  // namespace veskaro::automation::xls

@@ -2,6 +2,7 @@
 // Legacy binary workbooks (.xls): BIFF records in a compound file's Workbook (BIFF8)
 // or Book (BIFF5/7) stream.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "automation/book/limits.h"
@@ -12,7 +13,9 @@ namespace veskaro::automation::xls {
 
 // Reads the workbook globals (sheet list, code page, encryption); cells, strings and
 // shapes of a sheet are read when asked.
-ReaderOpening openXlsBook(cfb::CompoundFile file);
+// Its stream is read whole up to `readWholeUpTo` bytes, and through the file's sectors
+// a window at a time when larger.
+ReaderOpening openXlsBook(cfb::CompoundFile file, std::uint64_t readWholeUpTo = kMaxReadWhole);
 
 // The same on the workbook stream's bytes themselves, as found in the compound file.
 ReaderOpening openWorkbookStream(std::vector<unsigned char> stream);

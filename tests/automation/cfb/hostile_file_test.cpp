@@ -81,12 +81,19 @@ const std::vector<Hostile>& hostileCases() {
         {"DIFAT chain loops", Base::Difat,
          [](Image& i) {
              // Ask for more FAT sectors than one DIFAT sector lists, and link it to itself.
+             // The file grows to need that many, and each listed FAT sector is distinct,
+             // so only the loop is left to find.
              const std::uint32_t d = i.difatSectors.front();
-             for (std::uint32_t j = 1; j < 127; ++j) i.put32(i.sectorOffset(d) + 4 * j, i.fatSectors[0]);
+             i.bytes.resize(std::size_t{31000} * 512);
+             for (std::uint32_t j = 1; j < 127; ++j) i.put32(i.sectorOffset(d) + 4 * j, 20000 + j);
              i.put32(i.sectorOffset(d) + 508, d);
              i.put32(44, 109 + 127 + 1);
          },
          "DIFAT", ""},
+        {"a FAT sector listed twice in the header", Base::Difat, [](Image& i) { i.put32(80, i.get32(76)); },
+         "DIFAT", ""},
+        {"a FAT sector listed twice in a DIFAT sector", Base::Difat,
+         [](Image& i) { i.put32(i.sectorOffset(i.difatSectors.front()), i.get32(76)); }, "DIFAT", ""},
         {"DIFAT sector beyond end of file", Base::Difat, [](Image& i) { i.put32(68, 10000000); }, "DIFAT", ""},
         {"DIFAT chain missing", Base::Difat, [](Image& i) { i.put32(68, kEnd); }, "DIFAT", ""},
         {"regular chain loops", Base::Small3,
@@ -134,6 +141,21 @@ TEST(HostileCompoundFile, EachDamageGivesAnErrorNamingThePart) {
         ASSERT_FALSE(data) << "read " << data.value().size() << " bytes";
         EXPECT_EQ(data.error().part, h.failingPart) << data.error().describe();
     }
+}
+
+// Seen in the wild: a file cut short after its writer listed FAT sectors for the
+// sectors it had planned. Those map nothing inside the file and are not read.
+TEST(HostileCompoundFile, FatSectorsPastWhatTheSizeNeedsAreLeftUnread) {
+    Image img = cachedImage(Base::Small3);
+    ASSERT_EQ(img.fatSectors.size(), 1u);
+    img.put32(44, 3);
+    img.put32(80, 0x7FFFFFF0);
+    img.put32(84, 0x7FFFFFF0);
+    auto file = CompoundFile::openBytes(img.bytes);
+    ASSERT_TRUE(file) << file.error().describe();
+    auto data = file->readStream(*file->findRootStream("Big"), 1 << 20);
+    ASSERT_TRUE(data) << data.error().describe();
+    EXPECT_EQ(data.value(), patternBytes(5000, 3));
 }
 
 // Seen in the wild: a sibling link into a freed slot full of junk. The slot and its
@@ -203,6 +225,83 @@ TEST(HostileCompoundFile, EveryTruncationSurvives) {
         for (std::size_t size = 0; size < img.bytes.size(); size += 61)
             openAndReadAll(std::vector<unsigned char>(img.bytes.begin(), img.bytes.begin() + size));
     }
+}
+
+}  // namespace
+}  // namespace veskaro::automation::cfb
+
+namespace veskaro::automation::cfb {
+namespace {
+
+// A file as a sparse one reads: the image's bytes, then zeros up to a large apparent
+// size, none of it held in memory.
+class SparseSource final : public ByteSource {
+public:
+    SparseSource(std::vector<unsigned char> head, std::uint64_t size) : head_(std::move(head)), size_(size) {}
+    std::uint64_t size() const override { return size_; }
+    std::size_t read(std::uint64_t offset, unsigned char* dst, std::size_t n) const override {
+        if (offset >= size_) return 0;
+        n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset));
+        std::fill(dst, dst + n, 0);
+        if (offset < head_.size()) {
+            const std::size_t have = std::min<std::size_t>(n, head_.size() - static_cast<std::size_t>(offset));
+            std::copy_n(head_.begin() + static_cast<std::ptrdiff_t>(offset), have, dst);
+        }
+        return n;
+    }
+
+private:
+    std::vector<unsigned char> head_;
+    std::uint64_t size_;
+};
+
+constexpr std::uint64_t kSparseSize = 2ull << 30;
+
+TEST(SparseCompoundFile, FatListsAreBoundedByTheFilesSizeAndRefuseRepeats) {
+    struct Case {
+        const char* what;
+        std::function<void(Image&)> damage;
+        std::string part;
+        std::string expected;
+    };
+    const std::uint32_t sectors = static_cast<std::uint32_t>(kSparseSize / 512 - 1);
+    const std::vector<Case> cases = {
+        {"one FAT sector repeated as often as the header allows",
+         [&](Image& i) {
+             i.put32(44, sectors / 128);
+             for (std::uint32_t k = 1; k < 109; ++k) i.put32(76 + 4 * k, i.get32(76));
+         },
+         "DIFAT", "a FAT sector listed once"},
+        // Only the FAT sectors the size needs are read: the header's free slots end it
+        // at once, as the rest are not looked for past them.
+        {"four million FAT sectors", [](Image& i) { i.put32(44, 4'000'000); }, "DIFAT", "a FAT sector inside the file"},
+        {"more FAT sectors than sectors", [&](Image& i) { i.put32(44, sectors + 1); }, "header", "FAT sectors"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image img = cachedImage(Base::Small3);
+        c.damage(img);
+        auto file = CompoundFile::open(std::make_shared<SparseSource>(img.bytes, kSparseSize));
+        ASSERT_FALSE(file);
+        EXPECT_EQ(file.error().part, c.part);
+        EXPECT_NE(file.error().expected.find(c.expected), std::string::npos) << file.error().describe();
+    }
+}
+
+// FAT sectors in the zeros map every sector there to sector 0: a stream declared
+// nearly as large as the file and started there must end at the first loop.
+TEST(SparseCompoundFile, HugeStreamThroughZeroedFatEndsAtTheLoop) {
+    Image img = cachedImage(Base::Small3);
+    const std::uint32_t fatSectors = 109;
+    img.put32(44, fatSectors);
+    for (std::uint32_t k = 1; k < fatSectors; ++k) img.put32(76 + 4 * k, 1'000'000 + k);
+    img.put32(entryField(img, "Big", 116), 5000);
+    img.put32(entryField(img, "Big", 120), 0xF0000000);
+    auto file = CompoundFile::open(std::make_shared<SparseSource>(img.bytes, kSparseSize));
+    ASSERT_TRUE(file) << file.error().describe();
+    auto data = file->readStream(*file->findRootStream("Big"), std::size_t{1} << 40);
+    if (data) EXPECT_LT(data.value().size(), 1u << 20);
+    else EXPECT_EQ(data.error().part, "Big");
 }
 
 }  // namespace
