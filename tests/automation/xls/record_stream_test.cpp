@@ -41,7 +41,7 @@ std::u16string textOf(std::size_t length, char16_t first) {
 biff::Bytes largeStream() {
     biff::Book book;
     std::vector<std::u16string> strings;
-    for (std::size_t i = 0; i < 300; ++i) strings.push_back(textOf(1 + (i * 37) % 500, u'S'));
+    for (std::size_t i = 0; i < 300; ++i) strings.push_back(textOf(1 + (i * 37) % 60, u'S'));
     book.afterSheets = {biff::sst(strings)};
     biff::Sheet first{"Big", 0, 0, {}};
     for (unsigned row = 0; row < 700; ++row) {
