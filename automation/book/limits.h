@@ -42,9 +42,10 @@ inline constexpr std::size_t kMaxPendingToken = 4u << 20;
 // below this, so a decoded record claiming more is damage and is not held.
 inline constexpr std::uint32_t kMaxHeldRecord = 16u << 20;
 
-// The legacy reader holds the whole stream in memory. BIFF8 sheets stop at 65,536 rows
-// by 256 columns and the workbooks real writers produced stay far below this; a larger
-// stream is refused rather than loaded.
+// A legacy workbook stream copied whole out of its compound file (the fuzz seeds are):
+// BIFF8 sheets stop at 65,536 rows by 256 columns and real writers' streams stay far
+// below this. The reader itself needs no such bound: it reads a large stream through
+// the file's sectors a window at a time.
 inline constexpr std::size_t kMaxWorkbookStream = 512u << 20;
 // Drawing containers nest no deeper than this (each group takes two levels): real
 // drawings stay within a few, and the bound keeps a hostile chain of containers from
