@@ -100,10 +100,11 @@ make_big_book() {
 }
 
 # name | files under out/memory-cases | rows expected (0: the keyword must not be found;
-# *: either, as a damaged file may be read or named as an open error) | seconds allowed
+# *: either, as a damaged file may be read or named as an open error, and a workbook
+# past the decoded-text budget is searched in part and says so) | seconds allowed
 CASE_TABLE=(
     "repeated-fat|repeated-fat.xls|*|5"
-    "long-strings|long-strings/1.xlsb long-strings/2.xlsb long-strings/3.xlsb|3|"
+    "long-strings|long-strings/1.xlsb long-strings/2.xlsb long-strings/3.xlsb|*|"
     "empty-strings-xls|empty-strings.xls|1|"
     "empty-strings-xlsb|empty-strings.xlsb|1|"
     "big-xls|big.xls|1|"
@@ -160,6 +161,14 @@ for row in "${CASE_TABLE[@]}"; do
     if [ ${#broke[@]} -gt 0 ]; then status=4; fi
     if [ "$expected" != "*" ] && [ "$rows" != "$expected" ]; then
         broke+=("keyword lost"); [ "$status" = 4 ] || status=3
+    fi
+    # "Either" still allows no silence: a workbook that gave no row is named on stderr.
+    if [ "$expected" = "*" ]; then
+        for p in "${paths[@]}"; do
+            if ! grep -qF "$p" "$OUT/$name.out" && ! grep -qF "$p" "$OUT/$name.err"; then
+                broke+=("$(basename "$p") lost in silence"); [ "$status" = 4 ] || status=3
+            fi
+        done
     fi
     verdict=ok
     if [ ${#broke[@]} -gt 0 ]; then verdict="$(IFS=,; echo "${broke[*]}" | sed 's/,/, /g')"; fi
