@@ -27,6 +27,21 @@ constexpr std::uint8_t kErrorResult = 2;
 
 double readDouble(const unsigned char* p) { return std::bit_cast<double>(cfb::le64(p)); }
 
+// Cell records of one fixed size in BIFF5/7 and BIFF8; 0 for the others. Any other
+// length means the record's header lies, and the records after it are read out of
+// step until they happen to fall back into it: damage to say, not to pass over.
+// (Some writers pad BOOLERR by a byte, so only a short one of those is damage.)
+std::size_t fixedSize(std::uint16_t type) {
+    switch (type) {
+        case record::kLabelSst: return kCellHeader + 4;
+        case record::kNumber: return kCellHeader + 8;
+        case record::kRk: return kCellHeader + 4;
+        case record::kBoolErr: return kCellHeader + 2;
+        case record::kBlank: return kCellHeader;
+        default: return 0;
+    }
+}
+
 class CellReader {
 public:
     CellReader(const CellScanContext& sheet, CellVisitor& visitor) : sheet_(sheet), visitor_(visitor) {}
@@ -47,7 +62,9 @@ private:
     // edge disagree on how many cells of `cellBytes` the run holds.
     void checkRun(const BiffRecord& r, std::size_t cellBytes);
     void damage(const BiffRecord& r, std::string expected) {
-        if (sheet_.damage) sheet_.damage->push_back(readError(sheet_.part, r.offset, std::move(expected)));
+        // The first is reported: a sheet of damaged records must not grow a list as long.
+        if (sheet_.damage && sheet_.damage->empty())
+            sheet_.damage->push_back(readError(sheet_.part, r.offset, std::move(expected)));
     }
     bool boolErr(std::uint32_t row, std::uint32_t column, std::uint8_t value, bool error);
     bool formula(const BiffRecord& r);
@@ -65,6 +82,9 @@ bool CellReader::cell(SheetRecords& records, const BiffRecord& r) {
     const auto& d = r.data;
     // A string result's STRING comes before the next cell; one after it is stray.
     if (pendingString_ && r.type != record::kString && record::isCell(r.type)) pendingString_.reset();
+    if (const std::size_t size = fixedSize(r.type);
+        size != 0 && (d.size() < size || (d.size() > size && r.type != record::kBoolErr)))
+        damage(r, "a cell record of " + std::to_string(size) + " bytes, not " + std::to_string(d.size()));
     switch (r.type) {
         case record::kLabelSst:
             if (d.size() < kCellHeader + 4) return true;

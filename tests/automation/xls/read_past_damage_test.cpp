@@ -228,5 +228,40 @@ TEST(ReadPastDamage, MulRkAndMulBlankRunsThatDisagreeWithTheirLength) {
     }
 }
 
+// A cell record whose length is not its type's leaves the records after it read out of
+// step: the cells still read are kept, and the sheet says it is damaged.
+TEST(ReadPastDamage, CellRecordsOfAnotherLengthThanTheirTypes) {
+    auto resized = [](Record r, std::size_t size) {
+        r.data.resize(size);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        Record cell;
+        std::vector<std::string> cells;
+        bool damaged;
+    };
+    const std::vector<Case> cases = {
+        {"LABELSST whole", biff::labelSst(0, 0, 0), {"A1#0"}, false},
+        {"LABELSST cut to 2 bytes", resized(biff::labelSst(0, 0, 0), 2), {}, true},
+        {"NUMBER cut", resized(biff::number(0, 0, 5), 10), {}, true},
+        {"NUMBER one byte long", resized(biff::number(0, 0, 5), 15), {"A1=5"}, true},
+        {"BLANK one byte long", resized(Payload().u16(0).u16(0).u16(15).as(0x0201), 7), {}, true},
+        {"BOOLERR padded by a writer", resized(biff::boolErr(0, 0, 1, false), 9), {"A1=TRUE"}, false},
+        {"BOOLERR cut", resized(biff::boolErr(0, 0, 1, false), 6), {}, true},
+    };
+    for (const auto& c : cases) {
+        biff::Book book;
+        book.sheets = {{"Sheet1", 0, 0, {c.cell, biff::label(1, 0, u"after")}}};
+        book.afterSheets = {biff::sst({u"shared"})};
+        auto opened = openWorkbookStream(biff::writeStream(book));
+        ASSERT_TRUE(opened.reader) << c.what;
+        std::vector<std::string> expected = c.cells;
+        expected.push_back("A2=after");
+        EXPECT_EQ(cellsOf(*opened.reader, 0), expected) << c.what;
+        EXPECT_EQ(opened.reader->damage().size(), c.damaged ? 1u : 0u) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace veskaro::automation::xls
