@@ -78,8 +78,17 @@ private:
     std::string text_;
 };
 
+// Types that only BIFF2-4 sheets gave their cells, rows and BOFs (BIFF5 on numbers
+// them 0x02xx or 0x04xx, or 0x0809): met in a BIFF5/7 or BIFF8 sheet they are the
+// bytes of other records read out of step after a length that lied. (Type 0 is not
+// among them: some BIFF5 writers leave empty records of that type in their sheets.)
+bool earlierFormatType(std::uint16_t type) {
+    return (type >= 0x0001 && type <= 0x0005) || (type >= 0x0007 && type <= 0x0009);
+}
+
 bool CellReader::cell(SheetRecords& records, const BiffRecord& r) {
     const auto& d = r.data;
+    if (earlierFormatType(r.type)) damage(r, "a record of a BIFF5 or BIFF8 sheet, not of type " + std::to_string(r.type));
     // A string result's STRING comes before the next cell; one after it is stray.
     if (pendingString_ && r.type != record::kString && record::isCell(r.type)) pendingString_.reset();
     if (const std::size_t size = fixedSize(r.type);

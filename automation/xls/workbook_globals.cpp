@@ -17,6 +17,9 @@ constexpr std::uint16_t kBiff8 = 0x0600;
 constexpr std::uint16_t kBiff5 = 0x0500;  // BIFF7 writes the same
 constexpr std::uint16_t kGlobalsType = 0x0005;
 constexpr std::uint16_t kWorkspaceType = 0x0100;
+constexpr std::uint16_t kWorksheetType = 0x0010;  // worksheets and dialog sheets
+constexpr std::uint16_t kChartType = 0x0020;
+constexpr std::uint16_t kMacroType = 0x0040;
 
 // BOUNDSHEET's sheet types.
 constexpr std::uint8_t kMacroSheet = 1;
@@ -104,6 +107,17 @@ bool sheetOnly(std::uint16_t type) { return type == record::kBof || record::isCe
 // lists, aside). An EOF before that
 // is a false one the walk fell on after losing the record boundaries; one after it
 // means the walk ran through a sheet.
+// A worksheet, chart or macro sheet substream right after the globals that the sheet
+// list does not name: its BOUNDSHEET was lost (swallowed by a length that lied), and
+// with it the sheet. Other substreams may stand there (BIFF5's modules).
+bool unlistedSheetAt(const WorkbookStream& stream, std::uint64_t at, const char* part) {
+    RecordStream records(stream, at, part);
+    auto bof = records.next();
+    if (!bof || !bof.value() || bof.value()->type != record::kBof || bof.value()->data.size() < 4) return false;
+    const std::uint16_t type = cfb::le16(bof.value()->data.data() + 2);
+    return type == kWorksheetType || type == kChartType || type == kMacroType;
+}
+
 void checkGlobalsEnd(const WorkbookStream& stream, std::uint64_t end, WorkbookGlobals& g, const char* part) {
     if (g.substreamStarts.empty()) return;
     const std::uint64_t first = *std::min_element(g.substreamStarts.begin(), g.substreamStarts.end());
@@ -114,6 +128,8 @@ void checkGlobalsEnd(const WorkbookStream& stream, std::uint64_t end, WorkbookGl
                RecordStream(stream, end, part).peekType() != record::kBof) {
         noteDamage(g, readError(part, end, "the globals' records to go on to the first sheet at offset " +
                                                std::to_string(first)));
+    } else if (first > end && unlistedSheetAt(stream, end, part)) {
+        noteDamage(g, readError(part, end, "a sheet list naming the sheet that starts here"));
     }
 }
 

@@ -101,8 +101,13 @@ ReaderOpening XlsBook::open(std::unique_ptr<XlsBook> self) {
     sheets_.reserve(globals_.sheets.size());
     for (const SheetPlace& place : globals_.sheets) sheets_.push_back(place.entry);
     placeSheets();
-    for (std::size_t i = 0; i < sheets_.size(); ++i)
-        sheets_[i].kind = sheetKindOf(sheetStream(i), globals_.sheets[i].position, sheets_[i].kind);
+    for (std::size_t i = 0; i < sheets_.size(); ++i) {
+        const std::uint64_t position = globals_.sheets[i].position;
+        // A listed sheet with no BOF where the list says it starts is lost to the
+        // search; said here, as nothing reads a chart sheet's records later.
+        if (auto at = SheetRecords::at(sheetStream(i), position, part_); !at) noteDamage(at.error());
+        sheets_[i].kind = sheetKindOf(sheetStream(i), position, sheets_[i].kind);
+    }
     shapes_.resize(sheets_.size());
     ReaderOpening out;
     out.reader = std::move(self);

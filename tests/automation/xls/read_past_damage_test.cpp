@@ -249,6 +249,8 @@ TEST(ReadPastDamage, CellRecordsOfAnotherLengthThanTheirTypes) {
         {"BLANK one byte long", resized(Payload().u16(0).u16(0).u16(15).as(0x0201), 7), {}, true},
         {"BOOLERR padded by a writer", resized(biff::boolErr(0, 0, 1, false), 9), {"A1=TRUE"}, false},
         {"BOOLERR cut", resized(biff::boolErr(0, 0, 1, false), 6), {}, true},
+        // Only BIFF2-4 numbered their cells this low: bytes of another record read out of step.
+        {"a record of an earlier format's type", Payload().u16(0).u16(0).u16(0).as(0x0001), {}, true},
     };
     for (const auto& c : cases) {
         biff::Book book;
@@ -261,6 +263,33 @@ TEST(ReadPastDamage, CellRecordsOfAnotherLengthThanTheirTypes) {
         EXPECT_EQ(cellsOf(*opened.reader, 0), expected) << c.what;
         EXPECT_EQ(opened.reader->damage().size(), c.damaged ? 1u : 0u) << c.what;
     }
+}
+
+TEST(ReadPastDamage, ASheetWhoseListEntryWasLostIsSaid) {
+    biff::Bytes stream = biff::writeStream(twoSheets());
+    const auto entries = recordsOf(stream, kBoundSheet);
+    ASSERT_EQ(entries.size(), 2u);
+    // The first sheet's entry read as a record the globals pass over.
+    stream[entries[0].header] = 0x99;
+    auto opened = openWorkbookStream(stream);
+    ASSERT_TRUE(opened.reader);
+    ASSERT_EQ(opened.reader->sheets().size(), 1u);
+    EXPECT_EQ(cellsOf(*opened.reader, 0), (std::vector<std::string>{"A1=beta", "A2=2"}));
+    EXPECT_EQ(opened.reader->damage().size(), 1u);
+}
+
+TEST(ReadPastDamage, AListedSheetWithNoBofWhereItStartsIsSaid) {
+    biff::Bytes stream = biff::writeStream(twoSheets());
+    const auto entries = recordsOf(stream, kBoundSheet);
+    ASSERT_EQ(entries.size(), 2u);
+    // The second entry points past the stream, and says it is a chart sheet, which
+    // nothing else would read.
+    for (int i = 0; i < 4; ++i) stream[entries[1].header + 4 + i] = 0x7F;
+    stream[entries[1].header + 4 + 5] = 2;
+    auto opened = openWorkbookStream(stream);
+    ASSERT_TRUE(opened.reader);
+    EXPECT_EQ(cellsOf(*opened.reader, 0), (std::vector<std::string>{"A1=alpha"}));
+    EXPECT_EQ(opened.reader->damage().size(), 1u);
 }
 
 }  // namespace
