@@ -22,7 +22,7 @@ std::vector<BiffRecord> records(const std::uint8_t* data, std::size_t size) {
         const auto type = static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8));
         std::size_t length = static_cast<std::size_t>(data[at + 2] | (data[at + 3] << 8));
         if (length > size - at - 4) length = size - at - 4;  // the last record takes what is left
-        out.push_back(BiffRecord{type, std::span<const unsigned char>(data + at + 4, length), at});
+        out.push_back(BiffRecord{type, std::span<const unsigned char>(data + at + 4, length), at, {}});
         at += 4 + length;
     }
     return out;

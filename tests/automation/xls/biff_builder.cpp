@@ -227,7 +227,7 @@ std::vector<BiffRecord> Sheet::records() const {
     std::vector<BiffRecord> out;
     std::uint64_t offset = 0;
     for (const auto& [type, data] : records_) {
-        out.push_back(BiffRecord{type, std::span<const unsigned char>(data), offset});
+        out.push_back(BiffRecord{type, std::span<const unsigned char>(data), offset, {}});
         offset += 4 + data.size();
     }
     return out;

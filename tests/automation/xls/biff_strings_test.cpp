@@ -13,7 +13,7 @@ std::vector<BiffRecord> chain(const std::vector<Bytes>& payloads) {
     std::vector<BiffRecord> out;
     std::uint64_t offset = 0;
     for (const Bytes& p : payloads) {
-        out.push_back(BiffRecord{0x003C, std::span(p), offset});
+        out.push_back(BiffRecord{0x003C, std::span(p), offset, {}});
         offset += 4 + p.size();
     }
     return out;
@@ -74,7 +74,7 @@ TEST(ContinuedNumbers, ReadAcrossRecordsAndStopAtTheEnd) {
 
 TEST(ByteStrings, DecodeInTheWorkbookCodePage) {
     const Bytes payload = {0x04, 0x00, 0x93, 0xFA, 0x96, 0x7B};  // 日本 in Shift_JIS
-    const BiffRecord record{0x0204, std::span(payload), 0};
+    const BiffRecord record{0x0204, std::span(payload), 0, {}};
     ContinuedReader in(std::span(&record, 1));
     std::string out;
     ASSERT_TRUE(readByteString(in, false, CodePage(932), out));

@@ -19,7 +19,7 @@ std::vector<BiffRecord> split(const std::vector<unsigned char>& bytes) {
         const std::uint16_t type = cfb::le16(bytes.data() + at);
         const std::size_t length = cfb::le16(bytes.data() + at + 2);
         if (length > bytes.size() - at - 4) break;
-        out.push_back(BiffRecord{type, std::span(bytes.data() + at + 4, length), at});
+        out.push_back(BiffRecord{type, std::span(bytes.data() + at + 4, length), at, {}});
         at += 4 + length;
     }
     return out;
