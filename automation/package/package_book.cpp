@@ -1,5 +1,7 @@
 #include "automation/package/package_book.h"
 
+#include <algorithm>
+
 #include "automation/package/relationships.h"
 
 namespace veskaro::automation::package {
@@ -18,8 +20,27 @@ Result<void> PackageBook::readStructure(std::string mainPart) {
     if (!listed) return listed.error();
     auto rels = readRelationships(archive_, parser_, mainPart);
     if (!rels) return rels.error();
+    noteUnlistedSheets(mainPart, listed.value(), rels.value());
     sheets_.relate(std::move(mainPart), std::move(listed.value()), rels.value());
     return {};
+}
+
+// A sheet part the workbook relates but lists no sheet for has lost its entry (its
+// record's type changed, or a length lie threw the records off): its text would be
+// skipped without a word.
+void PackageBook::noteUnlistedSheets(const std::string& workbookPart, const std::vector<WorkbookSheet>& listed,
+                                     const std::vector<Relationship>& rels) {
+    for (const Relationship& rel : rels) {
+        if (!typeIs(rel.type, "worksheet") && !typeIs(rel.type, "chartsheet") && !typeIs(rel.type, "dialogsheet") &&
+            !typeIs(rel.type, "macrosheet"))
+            continue;
+        const bool named = std::any_of(listed.begin(), listed.end(),
+                                       [&](const WorkbookSheet& sheet) { return sheet.relationshipId == rel.id; });
+        if (!named) {
+            noteDamage(readError(workbookPart, 0, "a sheet entry for the sheet part " + rel.target));
+            return;
+        }
+    }
 }
 
 Result<const SharedStrings*> PackageBook::sharedStrings() {

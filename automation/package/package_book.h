@@ -43,6 +43,9 @@ protected:
     xml::SaxParser& parser() { return parser_; }
 
 private:
+    void noteUnlistedSheets(const std::string& workbookPart, const std::vector<WorkbookSheet>& listed,
+                            const std::vector<Relationship>& rels);
+
     zip::ZipArchive archive_;
     xml::SaxParser parser_;
     PackageSheets sheets_;

@@ -34,6 +34,9 @@ public:
         switch (r.type) {
             case rt::kBeginSst: {
                 std::uint32_t total = 0, unique = 0;
+                // A second header is bytes of the table repeated or read out of step.
+                if (begun_) return fail(r, "one header of the string table");
+                begun_ = true;
                 if (!cursor.u32(total) || !cursor.u32(unique)) return fail(r, "the counts of the string table");
                 if (unique > kMaxSharedStrings) return tooMany(r);
                 declared_ = unique;
@@ -55,9 +58,11 @@ public:
     }
 
     // A table that ends before the count its header declares has lost strings that
-    // cells refer to: what it holds is searched, the rest is reported.
+    // cells refer to: what it holds is searched, the rest is reported. One that holds
+    // more has items repeated or read out of step, which moves the strings the cells'
+    // numbers find.
     void checkCount(std::uint64_t endOffset) {
-        if (out_.damage() || out_.size() >= declared_) return;
+        if (out_.damage() || out_.size() == declared_) return;
         out_.noteDamage(readError(std::string(partName_), endOffset,
                                   std::to_string(declared_) + " shared strings as the table's header declares, not " +
                                       std::to_string(out_.size())));
@@ -76,6 +81,7 @@ private:
     SharedStrings& out_;
     std::string text_;
     std::uint64_t declared_ = 0;
+    bool begun_ = false;
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 // workbook is searched in part, and what the damage leaves is still found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "automation/xlsb/binary_parts.h"
 #include "tests/automation/xlsb/xlsb_probe.h"
 
@@ -106,6 +108,55 @@ TEST(XlsbDamageReport, AStringTableShortOfItsCountKeepsWhatItHolds) {
     const std::string damage = damageOf(*opened.reader);
     EXPECT_NE(damage.find("xl/sharedStrings.bin"), std::string::npos) << damage;
     EXPECT_NE(damage.find("3 shared strings as the table's header declares, not 1"), std::string::npos) << damage;
+}
+
+// More items than declared, or a second header, are bytes of the table repeated or
+// read out of step: the cells' numbers may find other strings than they were given.
+TEST(XlsbDamageReport, AStringTableWithMoreThanItsCountOrTwoHeadersIsReported) {
+    struct Case {
+        const char* what;
+        std::string part;
+        const char* expected;
+    };
+    const std::string header = xlsbRecord(0x9F, xlsbU32(1) + xlsbU32(1));
+    const Case cases[] = {
+        {"an item more than declared", stringTable(1, {"kept", "extra"}),
+         "1 shared strings as the table's header declares, not 2"},
+        {"the header twice", header + stringTable(1, {"kept"}), "one header of the string table"},
+    };
+    for (const auto& c : cases) {
+        fixtures::TempDir dir;
+        auto entries = oneSheetBook();
+        probe::replacePart(entries, "xl/sharedStrings.bin", c.part);
+        const auto opened = probe::openEntries(dir, entries);
+        ASSERT_TRUE(opened.reader) << opened.error.describe();
+        probe::scanBookSheet(*opened.reader, 0);
+        const std::string damage = damageOf(*opened.reader);
+        EXPECT_NE(damage.find(c.expected), std::string::npos) << c.what << ": " << damage;
+    }
+}
+
+TEST(XlsbDamageReport, ASheetPartTheWorkbookListsNoEntryForIsReported) {
+    fixtures::XlsbBook book;
+    book.addSheet("First").cells = {fixtures::XlsbCell::shared("A1", "lost")};
+    book.addSheet("Second").cells = {fixtures::XlsbCell::shared("A1", "kept")};
+    std::string why;
+    auto entries = fixtures::xlsbEntries(book, &why);
+    ASSERT_FALSE(entries.empty()) << why;
+    auto workbook = std::find_if(entries.begin(), entries.end(),
+                                 [](const auto& e) { return e.name == "xl/workbook.bin"; });
+    ASSERT_NE(workbook, entries.end());
+    // The first sheet entry (BrtBundleSh) read as a record the list passes over.
+    const std::size_t at = workbook->bytes.find(std::string("\x9C\x01", 2));
+    ASSERT_NE(at, std::string::npos);
+    workbook->bytes[at] = static_cast<char>(0x9D);
+    fixtures::TempDir dir;
+    const auto opened = probe::openEntries(dir, entries);
+    ASSERT_TRUE(opened.reader) << opened.error.describe();
+    ASSERT_EQ(opened.reader->sheets().size(), 1u);
+    EXPECT_EQ(opened.reader->sheets()[0].name, "Second");
+    const std::string damage = damageOf(*opened.reader);
+    EXPECT_NE(damage.find("a sheet entry for the sheet part"), std::string::npos) << damage;
 }
 
 TEST(XlsbDamageReport, TextPastTheBudgetIsLeftOutAndReported) {
