@@ -18,6 +18,7 @@ inline constexpr std::uint32_t kFmlaNum = 0x0009;
 inline constexpr std::uint32_t kFmlaBool = 0x000A;
 inline constexpr std::uint32_t kFmlaError = 0x000B;
 inline constexpr std::uint32_t kCellRString = 0x003E;
+inline constexpr std::uint32_t kBeginSheetData = 0x0091;
 inline constexpr std::uint32_t kEndSheetData = 0x0092;
 
 // The shared-strings part.

@@ -25,12 +25,19 @@ class SharedStringRecords : public RecordHandler {
 public:
     SharedStringRecords(std::string_view partName, SharedStrings& out) : partName_(partName), out_(out) {}
 
+    // Row and cell records are read too: none belongs in a string table, so one there
+    // is the bytes of items read out of step after a length that lied.
     bool wants(std::uint32_t type) const override {
-        return type == rt::kBeginSst || type == rt::kSstItem || type == rt::kEndSst;
+        return type == rt::kBeginSst || type == rt::kSstItem || type == rt::kEndSst || type <= rt::kFmlaError;
     }
 
     bool record(const Record& r) override {
         RecordCursor cursor(r.data);
+        if (r.type <= rt::kFmlaError) {
+            if (!out_.damage())
+                out_.noteDamage(readError(std::string(partName_), r.offset, "string items, not a row or cell record"));
+            return true;
+        }
         switch (r.type) {
             case rt::kBeginSst: {
                 std::uint32_t total = 0, unique = 0;

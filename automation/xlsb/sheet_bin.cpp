@@ -24,11 +24,19 @@ public:
     // Blank cells hold only a style: passed over unread like any other record.
     bool wants(std::uint32_t type) const override {
         return (type <= rt::kFmlaError && type != rt::kCellBlank) || type == rt::kCellRString ||
-               type == rt::kEndSheetData;
+               type == rt::kBeginSheetData || type == rt::kEndSheetData;
     }
 
     bool record(const Record& r) override {
         if (r.type == rt::kEndSheetData) return false;  // the rest of the part holds no cells
+        if (r.type == rt::kBeginSheetData) {
+            inData_ = true;
+            return true;
+        }
+        // Rows and cells stand only inside the sheet data: one before it is the bytes of
+        // other records read out of step after a length that lied, which may have
+        // swallowed cells. Read on, and say so.
+        if (!inData_) note(r, "rows and cells after the sheet data's start (BrtBeginSheetData)");
         RecordCursor cursor(r.data);
         if (r.type == rt::kRowHdr) {
             std::uint32_t row = 0;
@@ -107,6 +115,7 @@ private:
     // 1-based; 0 while the current row is past the sheet's last. Cells before any
     // row header are taken as the first row's, as a lenient writer means them.
     std::uint32_t row_ = 1;
+    bool inData_ = false;
 };
 
 }  // namespace

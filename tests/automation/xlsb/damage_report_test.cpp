@@ -136,6 +136,37 @@ TEST(XlsbDamageReport, AStringTableWithMoreThanItsCountOrTwoHeadersIsReported) {
     }
 }
 
+// Records read out of step after a length that lied show as records that cannot stand
+// where they are read: a row before the sheet data starts, a cell in the string table.
+TEST(XlsbDamageReport, RowsOrCellsWhereNoneCanStandAreReported) {
+    {
+        fixtures::TempDir dir;
+        auto entries = oneSheetBook();
+        const std::string before = xlsbRecord(0x81, {}) + rowHeader(0) + inlineCell(0, "early");
+        probe::replacePart(entries, "xl/worksheets/sheet1.bin",
+                           before + xlsbRecord(0x91, {}) + rowHeader(1) + inlineCell(0, "inside") +
+                               xlsbRecord(0x92, {}) + xlsbRecord(0x82, {}));
+        const auto opened = probe::openEntries(dir, entries);
+        ASSERT_TRUE(opened.reader) << opened.error.describe();
+        const auto scan = probe::scanBookSheet(*opened.reader, 0);
+        EXPECT_EQ(scan.cells.back(), (CellText{2, 1, "inside"}));
+        const std::string damage = damageOf(*opened.reader);
+        EXPECT_NE(damage.find("after the sheet data's start"), std::string::npos) << damage;
+    }
+    {
+        fixtures::TempDir dir;
+        auto entries = oneSheetBook();
+        const std::string table = xlsbRecord(0x9F, xlsbU32(1) + xlsbU32(1)) + inlineCell(0, "junk") +
+                                  xlsbRecord(0x13, std::string(1, '\0') + xlsbWideString("kept")) + xlsbRecord(0xA0, {});
+        probe::replacePart(entries, "xl/sharedStrings.bin", table);
+        const auto opened = probe::openEntries(dir, entries);
+        ASSERT_TRUE(opened.reader) << opened.error.describe();
+        EXPECT_EQ(probe::scanBookSheet(*opened.reader, 0).cells, (std::vector<CellText>{{1, 1, "kept"}}));
+        const std::string damage = damageOf(*opened.reader);
+        EXPECT_NE(damage.find("string items, not a row or cell record"), std::string::npos) << damage;
+    }
+}
+
 TEST(XlsbDamageReport, ASheetPartTheWorkbookListsNoEntryForIsReported) {
     fixtures::XlsbBook book;
     book.addSheet("First").cells = {fixtures::XlsbCell::shared("A1", "lost")};

@@ -42,20 +42,23 @@ TEST(XlsbHostileRecords, BrokenRecordHeadersAndSizesInEveryPart) {
     };
     for (const auto& c : cases) {
         for (std::size_t piece : {0, 1, 3}) {
-            auto source = [&](const char* name) {
-                return piece == 0 ? package::PartSource::inMemory(name, c.bytes)
-                                  : package::PartSource::inPieces(name, c.bytes, piece);
+            auto source = [&](const char* name, const std::string& bytes) {
+                return piece == 0 ? package::PartSource::inMemory(name, bytes)
+                                  : package::PartSource::inPieces(name, bytes, piece);
             };
             const auto scan = probe::scanSheetPart(c.bytes, piece);
             EXPECT_FALSE(scan.ok) << c.what;
             EXPECT_NE(scan.error.find(c.expected), std::string::npos) << c.what << ": " << scan.error;
-            // A table keeps what came before the damage, which it names.
-            const auto strings = readSharedStringsBin(source("xl/sharedStrings.bin"));
+            // A table keeps what came before the damage, which it names. (A cell in a
+            // table is damage of its own: the table's damage comes after a string.)
+            const std::string table = xlsbRecord(0x13, std::string(1, '\0') + xlsbWideString("before")) +
+                                      c.bytes.substr(cell.size());
+            const auto strings = readSharedStringsBin(source("xl/sharedStrings.bin", table));
             expectRefused("shared strings", c, strings.damage() ? Result<void>(*strings.damage()) : Result<void>());
-            auto sheets = readWorkbookBin(source("xl/workbook.bin"));
+            auto sheets = readWorkbookBin(source("xl/workbook.bin", c.bytes));
             expectRefused("workbook", c, sheets.ok() ? Result<void>() : Result<void>(sheets.error()));
             std::vector<ShapeEntry> notes;
-            expectRefused("comments", c, readCommentsBin(source("xl/comments1.bin"), notes));
+            expectRefused("comments", c, readCommentsBin(source("xl/comments1.bin", c.bytes), notes));
         }
     }
 }
