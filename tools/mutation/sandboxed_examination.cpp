@@ -25,6 +25,18 @@ void onNoMemory() {
     throw std::bad_alloc();
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 std::string oneLine(std::string s) {
     for (char& c : s)
         if (c == '\n' || c == '\t' || c == '\r') c = ' ';
@@ -35,9 +47,13 @@ std::string oneLine(std::string s) {
     const rlim_t cpu = static_cast<rlim_t>(limits.cpuSeconds);
     rlimit cpuLimit{cpu, cpu + 1};
     setrlimit(RLIMIT_CPU, &cpuLimit);
-    const rlim_t bytes = static_cast<rlim_t>(limits.memoryMiB) << 20;
-    rlimit memory{bytes, bytes};
-    setrlimit(RLIMIT_AS, &memory);
+    // An address sanitizer reserves terabytes of shadow address space up front, so
+    // under it the bound would refuse every allocation; the sanitizer watches then.
+    if (!kAddressSanitizer) {
+        const rlim_t bytes = static_cast<rlim_t>(limits.memoryMiB) << 20;
+        rlimit memory{bytes, bytes};
+        setrlimit(RLIMIT_AS, &memory);
+    }
     memoryPipe = out;
     std::set_new_handler(onNoMemory);
 
