@@ -207,6 +207,7 @@ bool BookExamination::SearchSheets() {
         const bool everyKeyword = wordHits > 0 && wordHits >= static_cast<int>(words.size());
         if (everyKeyword || sheetHits > 0) {
             hit.sheet = name;
+            hit.sheetHidden = sheet.hidden();
             outcome_.hits.push_back(std::move(hit));
             recorded = true;
         }

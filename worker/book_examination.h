@@ -22,6 +22,7 @@ using StopTest = std::function<bool()>;
 // where: one location for each piece of the hit-words label, in its order.
 struct BookHit {
     std::string sheet;
+    bool sheetHidden = false;
     std::string hitwords;
     std::vector<HitLocation> where;
 };

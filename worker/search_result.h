@@ -34,6 +34,7 @@ inline constexpr std::size_t kHitTextLimit = 200;
 struct TsearchResult {
     std::string book;      // file name, extension included
     std::string sheet;     // the exact sheet name; empty for a file-name hit
+    bool sheetHidden = false;  // hidden or very hidden: a viewer shows another sheet
     std::int32_t size = 0; // low 32 bits of the file size, signed
     std::string update;    // creation time, "yyyy/mm/dd hh:nn:ss", local time
     std::string path;      // folder with its trailing separator

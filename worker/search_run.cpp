@@ -248,6 +248,7 @@ void SearchRun::AddResult(const std::string& path, BookHit hit) {
     TsearchResult result;
     result.book = rules::FileNamePart(path);
     result.sheet = std::move(hit.sheet);
+    result.sheetHidden = hit.sheetHidden;
     result.hitwords = std::move(hit.hitwords);
     // A file-name hit for a named file that does not exist has no size or time.
     result.size = facts ? rules::LowSize32(facts->size) : 0;

@@ -245,6 +245,8 @@ const std::string& Worksheet::Name() const { return book_.reader().sheets()[inde
 
 SheetKind Worksheet::kind() const { return book_.reader().sheets()[index_].kind; }
 
+bool Worksheet::hidden() const { return book_.reader().sheets()[index_].visibility != SheetVisibility::Visible; }
+
 Shapes Worksheet::shapes() {
     if (!shapes_) shapes_ = book_.listShapes(*this);
     return *shapes_;

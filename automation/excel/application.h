@@ -169,6 +169,8 @@ public:
     Worksheet(Workbook& book, std::size_t index);
     const std::string& Name() const;
     SheetKind kind() const;
+    // Whether the sheet is hidden (or very hidden): a viewer cannot show it.
+    bool hidden() const;
     automation::Cells cells() { return automation::Cells(*this); }
     // The drawing objects and notes of the sheet; parts that cannot be read add none
     // and are noted in the workbook's unreadable parts. Held until the shapes of

@@ -151,3 +151,23 @@ TEST(HitRulesMany, HundredsOfKeywordsInABigSheetGiveItsHit) {
     EXPECT_EQ(std::count(host.rows[0].hitwords().begin(), host.rows[0].hitwords().end(), ' '), 135);
     EXPECT_TRUE(host.log.empty());
 }
+
+// A viewer cannot show a hidden sheet, so the row says whether its sheet is one.
+TEST(HitRulesHiddenSheets, RowSaysWhetherItsSheetIsHidden) {
+    fixtures::TempDir dir;
+    FakeHost host;
+    host.targets = {save(dir, "h.xlsx",
+                         XlsxFixture()
+                             .sheet("Shown")
+                             .text("A1", "abc")
+                             .sheet("Old", fixtures::SheetState::Hidden)
+                             .text("A1", "abc")
+                             .sheet("Secret", fixtures::SheetState::VeryHidden)
+                             .text("A1", "abc"))};
+    host.words = {"abc"};
+    run(host);
+    ASSERT_EQ(host.results.size(), 3u);
+    EXPECT_FALSE(host.results[0].sheetHidden);
+    EXPECT_TRUE(host.results[1].sheetHidden);
+    EXPECT_TRUE(host.results[2].sheetHidden);
+}
