@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when a timed run ended with a status other than 0 (found) or 1 (nothing
-found): hyperfine must be told to ignore failures for veskaro-grep's 1, which
+"""Fails when a timed run ended with a status other than 0 (found), 1 (nothing
+found) or 2 (some workbook of the corpus could not be searched, which the corpus
+holds on purpose): hyperfine must be told to ignore failures for those, which
 would also let a crash pass as a figure.
 
     check_status.py TIMES_JSON
@@ -10,7 +11,7 @@ import sys
 
 bad = []
 for result in json.load(open(sys.argv[1]))["results"]:
-    codes = sorted({c for c in result.get("exit_codes", []) if c not in (0, 1)})
+    codes = sorted({c for c in result.get("exit_codes", []) if c not in (0, 1, 2)})
     if codes:
         bad.append(f'"{result["command"]}" ended with status {", ".join(map(str, codes))}')
     if "exit_codes" not in result:
