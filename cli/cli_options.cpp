@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace veskaro::cli {
 
@@ -20,6 +21,11 @@ const char* UsageText() {
            "      --file-names   search file names\n"
            "\n"
            "Output:\n"
+           "  -l, --files-with-matches\n"
+           "                     only the path of each workbook with a result, once, in the\n"
+           "                     order found (with --json: {\"path\":...} objects)\n"
+           "      --full-path    the workbook's whole path in the first field instead of the\n"
+           "                     book and folder columns (with --json: a \"path\" key)\n"
            "      --json         one JSON object per result instead of tab-separated lines,\n"
            "                     with where each keyword hit (\"hits\")\n"
            "      --where        after the columns, one field per hit word saying where it\n"
@@ -32,76 +38,137 @@ const char* UsageText() {
            "Other:\n"
            "      --help         display this help and exit\n"
            "      --version      output version information and exit\n"
+           "      --             end of options: what follows is KEYWORDS and TARGETs even\n"
+           "                     when it begins with '-'\n"
            "\n"
-           "Output columns: book, sheet, size, created, folder, hit words, separated by tabs.\n"
+           "Output columns: book, sheet, size, created, folder, hit words, separated by tabs\n"
+           "(with --full-path: path, sheet, size, created, hit words).\n"
            "In every field (--where fields too) a tab, line break, carriage return and\n"
            "backslash are written \\t, \\n, \\r and \\\\, so each result stays one line.\n"
-           "Messages on standard error write them so too, and other control characters\n"
-           "as \\xHH. Each TARGET argument is one path, whatever it holds.\n"
+           "A target or workbook that cannot be searched is named on standard error as\n"
+           "'veskaro-grep: PATH: reason', and the search goes on. Messages on standard\n"
+           "error escape names as the fields do, and other control characters as \\xHH.\n"
+           "Each TARGET argument is one path, whatever it holds.\n"
            "\n"
            "Exit status:\n"
-           "  0      results found\n"
-           "  1      no results\n"
-           "  2      refused request, bad usage, or output that cannot be written\n"
+           "  0      results found, and every target and workbook searched in full\n"
+           "  1      no results, and every target and workbook searched in full\n"
+           "  2      a target or workbook could not be searched, or only in part (even\n"
+           "         when results were found); a refused request, bad usage, or output\n"
+           "         that cannot be written\n"
            "  128+N  interrupted by signal N (130 for Ctrl-C)\n";
 }
+
+const char* UsageHint() { return "Try 'veskaro-grep --help' for more information.\n"; }
 
 namespace {
 
 // Beyond this more threads only cost memory; the engine caps them lower anyway.
 constexpr int kMaxJobs = 1024;
 
-bool parseJobs(std::string_view text, int& jobs) {
+struct LongFlag {
+    std::string_view name;
+    bool CliOptions::*member;
+    bool value;
+};
+
+constexpr LongFlag kLongFlags[] = {
+    {"--no-text", &CliOptions::text, false},
+    {"--sheet-names", &CliOptions::sheetNames, true},
+    {"--file-names", &CliOptions::fileNames, true},
+    {"--files-with-matches", &CliOptions::filesWithMatches, true},
+    {"--full-path", &CliOptions::fullPath, true},
+    {"--json", &CliOptions::json, true},
+    {"--where", &CliOptions::where, true},
+    {"--trace", &CliOptions::trace, true},
+    {"--help", &CliOptions::help, true},
+    {"--version", &CliOptions::version, true},
+};
+
+std::string quoted(std::string_view option) { return "'" + std::string(option) + "'"; }
+
+bool setJobs(std::string_view text, CliOptions& options, std::string& error) {
     int n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > kMaxJobs) return false;
-    jobs = n;
+    if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > kMaxJobs) {
+        error = "-j/--jobs needs a number from 1 to " + std::to_string(kMaxJobs);
+        return false;
+    }
+    options.jobs = n;
     return true;
 }
+
+// Reads the argument at `i` as a sequence of options; an option's value may be the
+// next argument, and then `i` moves past it. False with `error` set on bad usage.
+class OptionReader {
+public:
+    OptionReader(const std::vector<std::string>& args, CliOptions& options, std::string& error)
+        : args_(args), options_(options), error_(error) {}
+
+    bool takeLong(std::size_t& i) {
+        const std::string_view arg = args_[i];
+        const std::string_view name = arg.substr(0, arg.find('='));
+        const bool joined = name.size() < arg.size();
+        if (name == "--jobs") {
+            if (joined) return setJobs(arg.substr(name.size() + 1), options_, error_);
+            return setJobs(next(i), options_, error_);
+        }
+        for (const LongFlag& flag : kLongFlags) {
+            if (name != flag.name) continue;
+            if (joined) {
+                error_ = "option " + quoted(name) + " takes no value";
+                return false;
+            }
+            options_.*flag.member = flag.value;
+            return true;
+        }
+        error_ = "unknown option " + quoted(arg);
+        return false;
+    }
+
+    // Short options may be run together ("-lj2"); -j takes the rest of the argument,
+    // or the next argument when nothing is left.
+    bool takeShort(std::size_t& i) {
+        const std::string_view arg = args_[i];
+        for (std::size_t k = 1; k < arg.size(); ++k) {
+            if (arg[k] == 'l') {
+                options_.filesWithMatches = true;
+            } else if (arg[k] == 'j') {
+                return setJobs(k + 1 < arg.size() ? arg.substr(k + 1) : next(i), options_, error_);
+            } else {
+                error_ = "unknown option " + quoted(std::string{'-', arg[k]});
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::string_view next(std::size_t& i) {
+        if (i + 1 >= args_.size()) return {};
+        return args_[++i];
+    }
+
+    const std::vector<std::string>& args_;
+    CliOptions& options_;
+    std::string& error_;
+};
 
 }  // namespace
 
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, std::string& error) {
     CliOptions options;
+    OptionReader reader(args, options, error);
     std::vector<std::string> positional;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool jobsFlag = !optionsEnded && (arg == "-j" || arg == "--jobs");
-        const bool jobsJoined = !optionsEnded && (arg.starts_with("--jobs=") || (arg.starts_with("-j") && arg.size() > 2 && arg[2] != '-'));
-        if (jobsFlag || jobsJoined) {
-            std::string value;
-            if (jobsJoined) {
-                value = arg.substr(arg[1] == 'j' ? 2 : 7);
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            }
-            if (!parseJobs(value, options.jobs)) {
-                error = "-j/--jobs needs a number from 1 to " + std::to_string(kMaxJobs);
-                return std::nullopt;
-            }
-        } else if (optionsEnded || arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
+        // A lone "-" is a name, as grep tools take it.
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             positional.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--no-text") {
-            options.text = false;
-        } else if (arg == "--sheet-names") {
-            options.sheetNames = true;
-        } else if (arg == "--file-names") {
-            options.fileNames = true;
-        } else if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--where") {
-            options.where = true;
-        } else if (arg == "--trace") {
-            options.trace = true;
-        } else if (arg == "--help") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else {
-            error = "unknown option " + arg;
+        } else if (!(arg[1] == '-' ? reader.takeLong(i) : reader.takeShort(i))) {
             return std::nullopt;
         }
     }

@@ -14,13 +14,19 @@ struct CliOptions {
     bool trace = false;
     bool help = false;
     bool version = false;
+    // Each workbook with a hit once, by its path, instead of its rows.
+    bool filesWithMatches = false;
+    // The workbook's whole path in one field instead of the book and folder columns.
+    bool fullPath = false;
     int jobs = 0;  // workbooks examined at once; 0: one per processor core
     std::string keywordText;
     std::vector<std::string> targets;  // as typed, one line each
 };
 
-// nullopt with `error` set on bad usage.
+// nullopt with `error` set on bad usage: the message after the program's name.
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, std::string& error);
 const char* UsageText();
+// The line after a usage error, pointing at --help as the grep tools do.
+const char* UsageHint();
 
 }  // namespace veskaro::cli

@@ -39,6 +39,7 @@ void CliSink::progress(int percent) {
 void CliSink::openError(const worker::Unsearched& what) {
     std::lock_guard lock(mutex_);
     clearProgressLine();
+    ++unsearched_;
     WriteMessageLine(err_, "veskaro-grep: " + what.path + ": " + what.reason);
 }
 
@@ -51,12 +52,10 @@ void CliSink::trace(const std::string& line) {
 bool CliSink::result(const worker::TsearchResult& r) {
     std::lock_guard lock(mutex_);
     ++rows_;
+    const std::string line = lineFor(r);
+    if (line.empty()) return true;
     clearProgressLine();
-    if (options_.json) {
-        std::fputs(JsonLine(r).c_str(), out_);
-    } else {
-        std::fputs(TsvLine(r, options_.where).c_str(), out_);
-    }
+    std::fputs(line.c_str(), out_);
     // A reader at the end of a pipe sees each hit as it is found.
     std::fflush(out_);
     // Rows that cannot be written end the search: nobody would see the rest.
@@ -67,9 +66,18 @@ bool CliSink::result(const worker::TsearchResult& r) {
     return true;
 }
 
+// Empty for a workbook -l has already named.
+std::string CliSink::lineFor(const worker::TsearchResult& r) {
+    if (options_.filesWithMatches)
+        return named_.insert(r.fullPath).second ? PathLine(r, options_.json) : std::string{};
+    if (options_.json) return JsonLine(r, options_.fullPath);
+    return TsvLine(r, options_.where, options_.fullPath);
+}
+
 void CliSink::finished(const worker::RunSummary& summary) {
     if (summary.failure.empty()) return;
     std::lock_guard lock(mutex_);
+    failed_ = true;
     clearProgressLine();
     WriteMessageLine(err_, "veskaro-grep: the search ended early: " + summary.failure);
 }
@@ -181,19 +189,29 @@ std::string WhereField(const worker::HitLocation& at) {
     return {};
 }
 
-std::string TsvLine(const worker::TsearchResult& r, bool where) {
+std::string TsvLine(const worker::TsearchResult& r, bool where, bool fullPath) {
     const auto texts = worker::RowTexts(r);
+    constexpr std::size_t kFolder = 4;
     // A name from the file may hold a tab or a line break: escaped, it stays one
     // field of one line.
-    std::string line = rules::EscapedField(texts[0]);
-    for (std::size_t i = 1; i < texts.size(); ++i) line += '\t' + rules::EscapedField(texts[i]);
+    std::string line = rules::EscapedField(fullPath ? r.fullPath : texts[0]);
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        if (!fullPath || i != kFolder) line += '\t' + rules::EscapedField(texts[i]);
     if (where)
         for (const worker::HitLocation& at : r.where) line += '\t' + WhereField(at);
     line += '\n';
     return line;
 }
 
-std::string JsonLine(const worker::TsearchResult& r) {
+std::string PathLine(const worker::TsearchResult& r, bool json) {
+    if (!json) return rules::EscapedField(r.fullPath) + '\n';
+    std::string out = "{\"path\":";
+    appendJsonPath(out, r.fullPath);
+    out += "}\n";
+    return out;
+}
+
+std::string JsonLine(const worker::TsearchResult& r, bool fullPath) {
     std::string out = "{\"book\":";
     appendJsonPath(out, r.book);
     out += ",\"sheet\":";
@@ -205,6 +223,10 @@ std::string JsonLine(const worker::TsearchResult& r) {
     out += ",\"hitwords\":";
     appendJsonString(out, r.hitwords);
     appendJsonHits(out, r.where);
+    if (fullPath) {
+        out += ",\"path\":";
+        appendJsonPath(out, r.fullPath);
+    }
     out += "}\n";
     return out;
 }

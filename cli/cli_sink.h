@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include "cli/cli_options.h"
 #include "worker/search_sink.h"
@@ -23,6 +24,10 @@ public:
     void finished(const worker::RunSummary& summary) override;
 
     int rows() const { return rows_; }
+    // Targets and workbooks named on standard error: not searched, or only in part.
+    int unsearched() const { return unsearched_; }
+    // The run itself ended early (a walk that failed).
+    bool failed() const { return failed_; }
     // Clears the progress line and flushes the rows before the program ends.
     void finish();
     // The error number of the first write to standard output that failed, or 0.
@@ -30,6 +35,7 @@ public:
 
 private:
     void clearProgressLine();
+    std::string lineFor(const worker::TsearchResult& result);
 
     CliOptions options_;
     std::FILE* out_;
@@ -38,14 +44,22 @@ private:
     bool progressShown_ = false;
     std::string book_;
     int rows_ = 0;
+    int unsearched_ = 0;
+    bool failed_ = false;
+    // -l: the workbooks already named.
+    std::unordered_set<std::string> named_;
     int writeError_ = 0;
     // Labels come from every examining thread.
     std::mutex mutex_;
 };
 
-std::string JsonLine(const worker::TsearchResult& result);
-// The tab-separated line, with the --where fields when asked for.
-std::string TsvLine(const worker::TsearchResult& result, bool where);
+// With `fullPath`, a "path" key after the others.
+std::string JsonLine(const worker::TsearchResult& result, bool fullPath);
+// The tab-separated line, with the --where fields when asked for; with `fullPath`,
+// the whole path in the first field and no folder column.
+std::string TsvLine(const worker::TsearchResult& result, bool where, bool fullPath);
+// -l's line for a workbook: its path, or a {"path":...} object.
+std::string PathLine(const worker::TsearchResult& result, bool json);
 // One --where field: "B5:text", "shape:C3:name", "note:B2:name", "sheet:", "file:".
 std::string WhereField(const worker::HitLocation& at);
 

@@ -9,6 +9,7 @@
 
 #include "automation/zip/zip_archive.h"
 #include "cli/cli_sink.h"
+#include "cli/exit_status.h"
 #include "cli/message_line.h"
 #include "intake/accept_request.h"
 #include "intake/language_table.h"
@@ -25,6 +26,13 @@ extern "C" void onInterrupt(int signal) {
     if (g_terminate) g_terminate->store(true, std::memory_order_relaxed);
 }
 
+// Bad usage as the grep tools say it: what was wrong, then where to read more.
+int usageError(const std::vector<std::string>& messages) {
+    for (const std::string& message : messages) veskaro::cli::WriteMessageLine(stderr, "veskaro-grep: " + message);
+    std::fputs(veskaro::cli::UsageHint(), stderr);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,11 +41,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const auto options = cli::ParseCliOptions(args, error);
-    if (!options) {
-        cli::WriteMessageLine(stderr, "veskaro-grep: " + error);
-        std::fprintf(stderr, "\n%s", cli::UsageText());
-        return 2;
-    }
+    if (!options) return usageError({error});
     if (options->help) {
         std::fputs(cli::UsageText(), stdout);
         return 0;
@@ -58,9 +62,9 @@ int main(int argc, char** argv) {
     intake::Acceptance accepted = intake::AcceptRequest(raw);
     if (!accepted.accepted()) {
         const auto& english = intake::LanguageTable(intake::kLangEnglish);
-        for (const int row : accepted.refusals)
-            cli::WriteMessageLine(stderr, english[static_cast<std::size_t>(row)]);
-        return 2;
+        std::vector<std::string> messages;
+        for (const int row : accepted.refusals) messages.push_back(english[static_cast<std::size_t>(row)]);
+        return usageError(messages);
     }
 
     cli::CliSink sink(*options, stdout, stderr, isatty(STDERR_FILENO) != 0);
@@ -72,12 +76,13 @@ int main(int argc, char** argv) {
     worker.WaitFor();
     g_terminate = nullptr;
     sink.finish();
-    if (sink.writeError() != 0) {
+    if (sink.writeError() != 0)
         cli::WriteMessageLine(stderr, std::string("veskaro-grep: write error: ") + std::strerror(sink.writeError()));
-        return 2;
-    }
-    // An interrupted search is not a complete one, whatever it found: say so as
-    // shells expect of a program ended by a signal.
-    if (g_signal != 0) return 128 + g_signal;
-    return sink.rows() > 0 ? 0 : 1;
+    cli::RunEnd end;
+    end.rows = sink.rows();
+    end.unsearched = sink.unsearched();
+    end.failed = sink.failed();
+    end.writeError = sink.writeError();
+    end.signal = g_signal;
+    return cli::ExitStatus(end);
 }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -14,9 +16,11 @@
 #include "tests/support/minimal_ooxml.h"
 #include "tests/support/same_content.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zip_fixture.h"
 #include "tests/support/xlsx_fixture.h"
 
 namespace fs = std::filesystem;
+const std::string kHint = "Try 'veskaro-grep --help' for more information.\n";
 using veskaro::fixtures::TempDir;
 using veskaro::fixtures::XlsxFixture;
 
@@ -107,7 +111,7 @@ protected:
 
 TEST_F(GrepCli, RowsInTheClipboardLayout) {
     const Outcome o = grep({"TOTAL 請求書", books()});
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 2) << "broken.xlsx was not searched";
     ASSERT_EQ(lines(o.out), 1) << o.out;
     std::vector<std::string> fields;
     std::stringstream row(o.out.substr(0, o.out.size() - 1));
@@ -123,37 +127,47 @@ TEST_F(GrepCli, RowsInTheClipboardLayout) {
 
 TEST_F(GrepCli, JsonLinesCarryTheRawFields) {
     const Outcome o = grep({"--json", "--sheet-names", "other", books()});
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 2) << "broken.xlsx was not searched";
     EXPECT_NE(o.out.find("\"book\":\"invoice.xlsx\",\"sheet\":\"Other\",\"size\":"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("\"folder\":\"" + books() + "/\",\"hitwords\":\"sheet[other] \",\"hits\":[{\"keyword\":\"other\",\"in\":\"sheet\"}]}\n"), std::string::npos);
 }
 
+// Refusals and bad usage: each message named by the program, then the hint, and
+// nothing searched. An option may come after the keywords and targets.
 TEST_F(GrepCli, ExitStatusAndRefusals) {
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string err;
     };
+    const std::string jobs = "veskaro-grep: -j/--jobs needs a number from 1 to 1024\n" + kHint;
     const Case cases[] = {
-        {{"nowhere-to-be-found", books()}, 1, brokenLine()},
-        {{"--no-text", "total", books()}, 2, "Select retrieved item.\n"},
-        {{"total"}, 2, "Select retrieved folder or file.\n"},
-        {{"  ", books()}, 2, "Input the search words.\n"},
-        {{"--no-text", "", ""}, 2, "Select retrieved item.\nInput the search words and Select retrieved folder or file.\n"},
+        {{"nowhere-to-be-found", books()}, 2, brokenLine()},
+        {{"--no-text", "total", books()}, 2, "veskaro-grep: Select retrieved item.\n" + kHint},
+        {{"total"}, 2, "veskaro-grep: Select retrieved folder or file.\n" + kHint},
+        {{"  ", books()}, 2, "veskaro-grep: Input the search words.\n" + kHint},
+        {{"--no-text", "", ""}, 2,
+         "veskaro-grep: Select retrieved item.\nveskaro-grep: Input the search words and Select retrieved folder or file.\n" + kHint},
+        {{"-i", "total", books()}, 2, "veskaro-grep: unknown option '-i'\n" + kHint},
+        {{"total", books(), "-x"}, 2, "veskaro-grep: unknown option '-x'\n" + kHint},
+        {{"-li", "total", books()}, 2, "veskaro-grep: unknown option '-i'\n" + kHint},
+        {{"-5", books()}, 2, "veskaro-grep: unknown option '-5'\n" + kHint},
+        {{"--bogus", "x", books()}, 2, "veskaro-grep: unknown option '--bogus'\n" + kHint},
+        {{"--json=yes", "x", books()}, 2, "veskaro-grep: option '--json' takes no value\n" + kHint},
+        {{"-j", "0", "x", books()}, 2, jobs},
+        {{"--jobs", "many", "x", books()}, 2, jobs},
+        {{"-j"}, 2, jobs},
+        {{"--jobs=99999", "x", books()}, 2, jobs},
+        {{"-lj", "x", books()}, 2, jobs},
+        {{}, 2, "veskaro-grep: KEYWORDS is missing\n" + kHint},
     };
     for (const auto& c : cases) {
         const Outcome o = grep(c.args);
-        EXPECT_EQ(o.status, c.status) << c.args[0];
-        EXPECT_EQ(o.err, c.err) << c.args[0];
-        EXPECT_EQ(o.out, "");
+        const std::string name = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(o.status, c.status) << name;
+        EXPECT_EQ(o.err, c.err) << name;
+        EXPECT_EQ(o.out, "") << name;
     }
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--bogus", "x", books()},
-                                               {"-j", "0", "x", books()},
-                                               {"--jobs", "many", "x", books()},
-                                               {"-j"},
-                                               {"--jobs=99999", "x", books()}})
-        EXPECT_EQ(grep(bad).status, 2) << bad[0];
-    EXPECT_EQ(grep({}).status, 2);
     const Outcome help = grep({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: veskaro-grep"), std::string::npos);
@@ -185,7 +199,7 @@ TEST_F(GrepCli, AnyNumberOfJobsGivesTheSameRowsInTheSameOrder) {
     for (int i = 0; i < 12; ++i)
         fs::copy_file(dir.path() / "books/invoice.xlsx", dir.file("books/sub" + std::to_string(i % 3) + "/b" + std::to_string(i) + ".xlsx"));
     const Outcome one = grep({"-j", "1", "--sheet-names", "total", books()});
-    ASSERT_EQ(one.status, 0);
+    ASSERT_EQ(one.status, 2) << "broken.xlsx was not searched";
     ASSERT_EQ(lines(one.out), 13);
     for (const std::vector<std::string>& jobs : {std::vector<std::string>{"-j3"}, {"--jobs", "8"}, {"--jobs=2"}, {}}) {
         std::vector<std::string> args = jobs;
@@ -195,7 +209,9 @@ TEST_F(GrepCli, AnyNumberOfJobsGivesTheSameRowsInTheSameOrder) {
         EXPECT_EQ(many.err, one.err);
     }
     // After "--" a keyword may look like the option.
-    EXPECT_EQ(grep({"--", "-j", books()}).status, 1);
+    const Outcome dashed = grep({"--", "-j", books()});
+    EXPECT_EQ(dashed.out, "");
+    EXPECT_EQ(dashed.err, brokenLine());
 }
 
 // One ordinary workbook among every hostile case of a search: it is found, each case
@@ -208,7 +224,7 @@ TEST_F(GrepCli, HostileFolderIsNamedOnceInBoundedTimeAndMemory) {
     unprivileged.unprivileged = true;
     const Outcome o = grep({"plainly here", folder.root().string(), folder.missingTarget().string()}, unprivileged);
     if (o.status == 127 && o.unprivileged) GTEST_SKIP() << "the program cannot be run by an unprivileged user here";
-    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.status, 2) << o.err;
     EXPECT_EQ(lines(o.out), 1);
     EXPECT_EQ(o.out.rfind("ordinary.xlsx\t", 0), 0u) << o.out;
     for (const auto& path : folder.reported()) {
@@ -318,7 +334,7 @@ TEST(GrepCliTargets, BlankLinesArePassedOverSilently) {
     const std::string missing = dir.file("missing.xlsx").string();
     // An empty argument is a blank line of the target list.
     const Outcome o = grep({"total", "", dir.file("b.xlsx").string(), "", missing});
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 2) << "the missing target is an error, the blank lines are not";
     EXPECT_EQ(lines(o.out), 1) << o.out;
     EXPECT_EQ(o.err, "veskaro-grep: " + missing + ": No such file or directory\n");
 }
@@ -390,7 +406,7 @@ TEST(GrepCliNames, MessagesNameEachFileInOneLine) {
     for (const Case& c : cases) {
         std::ofstream(dir.file(c.name)) << "not a workbook";
         const Outcome o = grep({"total", dir.file(c.name).string()});
-        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.err, "veskaro-grep: " + dir.path().string() + "/" + c.shown + reason);
         // Trace lines name the file too, each in a line of its own.
         const Outcome traced = grep({"--trace", "total", dir.file(c.name).string()});
@@ -403,5 +419,181 @@ TEST(GrepCliNames, MessagesNameEachFileInOneLine) {
     EXPECT_EQ(missing.err, "veskaro-grep: " + dir.path().string() + "/gone\\n.xlsx: No such file or directory\n");
     const Outcome option = grep({"--bad\noption", "total", dir.path().string()});
     EXPECT_EQ(option.status, 2);
-    EXPECT_EQ(option.err.substr(0, option.err.find("\n\n")), "veskaro-grep: unknown option --bad\\noption");
+    EXPECT_EQ(option.err, "veskaro-grep: unknown option '--bad\\noption'\n" + kHint);
+}
+
+// grep's rule: a target or workbook that could not be searched, or was searched only
+// in part, is an error even beside the rows found; without one, rows give 0 and no
+// rows give 1.
+TEST(GrepCliStatus, AnErrorOutweighsTheRowsFound) {
+    TempDir dir;
+    XlsxFixture f;
+    f.sheet("S").text("A1", "total");
+    const std::string good = dir.file("good.xlsx").string();
+    ASSERT_TRUE(f.save(good));
+    // Its cells do not hold the keyword, so its unreadable drawing is read; the
+    // sheet's name gives the row.
+    const std::string partly = dir.file("partly.xlsx").string();
+    ASSERT_TRUE(veskaro::fixtures::writeZip(partly, veskaro::fixtures::bookWithUnreadableDrawing("text")));
+    const std::string broken = dir.file("broken.xlsx").string();
+    std::ofstream(broken) << "not a zip";
+    const std::string missing = dir.file("missing.xlsx").string();
+    const std::string notFound = "veskaro-grep: " + missing + ": No such file or directory\n";
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        int rows;
+        std::string errStart;  // of its only line
+    };
+    const Case cases[] = {
+        {"rows", {"total", good}, 0, 1, ""},
+        {"no rows", {"absent", good}, 1, 0, ""},
+        {"a missing target alone", {"total", missing}, 2, 0, notFound},
+        {"rows and a missing target", {"total", good, missing}, 2, 1, notFound},
+        {"no rows and a missing target", {"absent", good, missing}, 2, 0, notFound},
+        {"rows and a workbook that would not open", {"total", good, broken}, 2, 1, "veskaro-grep: " + broken + ": "},
+        {"rows from a workbook searched in part", {"--sheet-names", "sheet1", partly}, 2, 1, "veskaro-grep: " + partly + ": "},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = grep(c.args);
+        EXPECT_EQ(o.status, c.status) << c.what;
+        EXPECT_EQ(lines(o.out), c.rows) << c.what << ": " << o.out;
+        EXPECT_EQ(o.err.rfind(c.errStart, 0), 0u) << c.what << ": " << o.err;
+        EXPECT_EQ(lines(o.err), c.errStart.empty() ? 0 : 1) << c.what << ": " << o.err;
+    }
+}
+
+// After "--" a word that begins with '-' is a keyword or a target, not an option.
+TEST(GrepCliOptions, DoubleDashEndsTheOptions) {
+    TempDir dir;
+    XlsxFixture f;
+    f.sheet("S").text("A1", "-x marks the spot");
+    ASSERT_TRUE(f.save(dir.file("-l.xlsx")));
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    const Outcome o = grep({"--where", "--", "-x", "-l.xlsx"});
+    fs::current_path(cwd);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out.rfind("-l.xlsx\tS \t", 0), 0u) << o.out;
+    EXPECT_NE(o.out.find("\tA1:-x marks the spot\n"), std::string::npos) << o.out;
+}
+
+// -l names each workbook with a row once, in the order of the rows; --full-path puts
+// the whole path in the first field in place of the book and folder columns.
+TEST(GrepCliOptions, FilesWithMatchesAndFullPath) {
+    TempDir dir;
+    XlsxFixture two;
+    two.sheet("Total A").text("A1", "x").sheet("Total B").text("A1", "x");
+    ASSERT_TRUE(two.save(dir.file("books/a/two sheets.xlsx")));
+    XlsxFixture one;
+    one.sheet("Total").text("A1", "x");
+    ASSERT_TRUE(one.save(dir.file("books/b/one\tsheet.xlsx")));
+    XlsxFixture none;
+    none.sheet("Other").text("A1", "x");
+    ASSERT_TRUE(none.save(dir.file("books/c.xlsx")));
+    const std::string books = dir.path().string() + "/books";
+    const std::string twoPath = books + "/a/two sheets.xlsx";
+    const std::string onePath = books + "/b/one\\tsheet.xlsx";  // escaped as every field
+    const std::vector<std::string> search = {"-j", "2", "--sheet-names", "--no-text", "total", books};
+
+    struct Case {
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const std::string paths = twoPath + "\n" + onePath + "\n";
+    const Case cases[] = {
+        {{"-l"}, paths},
+        {{"--files-with-matches"}, paths},
+        // Rows, so neither changes what -l gives.
+        {{"-l", "--where", "--full-path"}, paths},
+        {{"-l", "--json"}, "{\"path\":\"" + twoPath + "\"}\n{\"path\":\"" + books + "/b/one\\tsheet.xlsx\"}\n"},
+        {{"--full-path"}, twoPath + "\tTotal A \n" + twoPath + "\tTotal B \n" + onePath + "\tTotal \n"},
+        {{"--full-path", "--where"},
+         twoPath + "\tTotal A \tsheet:\n" + twoPath + "\tTotal B \tsheet:\n" + onePath + "\tTotal \tsheet:\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), search.begin(), search.end());
+        const Outcome o = grep(args);
+        const std::string name = c.options.size() > 1 ? c.options[0] + " " + c.options[1] : c.options[0];
+        EXPECT_EQ(o.status, 0) << name << ": " << o.err;
+        if (c.options[0] != "--full-path") {
+            EXPECT_EQ(o.out, c.out) << name;
+            continue;
+        }
+        // Path, sheet, then the size and time, which vary, then the hit words.
+        std::string shown;
+        std::stringstream out(o.out);
+        for (std::string line; std::getline(out, line);) {
+            std::vector<std::string> fields;
+            std::stringstream row(line);
+            for (std::string field; std::getline(row, field, '\t');) fields.push_back(field);
+            ASSERT_GE(fields.size(), 5u) << line;
+            EXPECT_EQ(fields[4], "sheet[total] ") << line;
+            fields.erase(fields.begin() + 2, fields.begin() + 5);
+            for (std::size_t i = 0; i < fields.size(); ++i) shown += (i ? "\t" : "") + fields[i];
+            shown += '\n';
+        }
+        EXPECT_EQ(shown, c.out) << name;
+    }
+}
+
+// In JSON the whole path is one more key, after the others, and only when asked for;
+// a path that is not UTF-8 is given as its bytes, as "book" and "folder" are.
+TEST(GrepCliOptions, FullPathInJson) {
+    TempDir dir;
+    XlsxFixture f;
+    f.sheet("S").text("A1", "total");
+    const std::string latin1 = dir.file("caf\xe9.xlsx").string();
+    ASSERT_TRUE(f.save(dir.file("plain.xlsx")));
+    ASSERT_TRUE(f.save(latin1));
+    const auto base64 = [](const std::string& bytes) {
+        static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        for (std::size_t i = 0; i < bytes.size(); i += 3) {
+            const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+            std::uint32_t v = 0;
+            for (std::size_t k = 0; k < 3; ++k) v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+            for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+        }
+        return out;
+    };
+    struct Case {
+        std::string target;
+        std::string pathValue;
+    };
+    const Case cases[] = {
+        {dir.file("plain.xlsx").string(), "\"" + dir.file("plain.xlsx").string() + "\""},
+        {latin1, "{\"bytes\":\"" + base64(latin1) + "\"}"},
+    };
+    for (const Case& c : cases) {
+        const Outcome plain = grep({"--json", "total", c.target});
+        EXPECT_EQ(plain.out.find("\"path\""), std::string::npos) << plain.out;
+        const Outcome full = grep({"--json", "--full-path", "total", c.target});
+        EXPECT_EQ(full.status, 0) << full.err;
+        ASSERT_EQ(lines(full.out), 1) << full.out;
+        // The line as before, the new key at its end.
+        EXPECT_EQ(full.out, plain.out.substr(0, plain.out.size() - 2) + ",\"path\":" + c.pathValue + "}\n");
+    }
+}
+
+// The manual page describes every option --help lists, as the package check asks.
+TEST(GrepCliDocuments, ManualPageNamesEveryOptionOfHelp) {
+    const std::string page = slurp(std::string(VESKARO_SOURCE_DIR) + "/packaging/man/veskaro-grep.1.in");
+    ASSERT_FALSE(page.empty());
+    const Outcome help = grep({"--help"});
+    ASSERT_EQ(help.status, 0);
+    const std::regex option(R"((^|[ ,])(--?[a-z][a-z-]*))");
+    std::set<std::string> options;
+    for (std::sregex_iterator it(help.out.begin(), help.out.end(), option), end; it != end; ++it) {
+        std::string roff;
+        for (const char c : (*it)[2].str()) roff += c == '-' ? "\\-" : std::string(1, c);
+        EXPECT_NE(page.find(roff), std::string::npos) << (*it)[2];
+        options.insert((*it)[2]);
+    }
+    // Both forms were read from the help.
+    EXPECT_TRUE(options.contains("-j") && options.contains("--jobs")) << help.out;
 }
