@@ -23,7 +23,8 @@
 # veskaro-grep; --case runs only the named cases (repeated-fat, long-strings,
 # empty-strings-xls, empty-strings-xlsb, big-xls, big-xlsx).
 # Exit status: 0; 3 when a keyword's outcome is not the expected one; 4 when a run
-# broke its bound or ended with a status other than 0 or 1.
+# broke its bound or ended with a status other than 0, 1 or 2 (2 only with a
+# message that names what was not searched).
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 REPO="$(cd "$HERE/.." && pwd)"
@@ -153,7 +154,10 @@ for row in "${CASE_TABLE[@]}"; do
     rows=$(wc -l < "$OUT/$name.out")
     said=$(head -n 1 "$OUT/$name.err" | sed "s|$CASES/||g")
     broke=()
-    if [ "$rc" != 0 ] && [ "$rc" != 1 ]; then broke+=("status $rc"); fi
+    # 2 with a line on stderr: a workbook was named as not searched in full, which
+    # damaged cases are about; 2 in silence, or any other status, is a fault.
+    if [ "$rc" = 2 ] && [ -s "$OUT/$name.err" ]; then :
+    elif [ "$rc" != 0 ] && [ "$rc" != 1 ]; then broke+=("status $rc"); fi
     if [ "$kib" -gt $((LIMIT_MIB * 1024)) ]; then broke+=("over $LIMIT_MIB MiB"); fi
     if [ -n "$seconds" ] && awk -v w="$wall" -v s="$seconds" 'BEGIN {exit !(w > s)}'; then
         broke+=("over $seconds s")
