@@ -1,6 +1,6 @@
-// Keyword search through the facade: containment ignoring letter case by the locale's
-// rules, within one cell's text only. Both ways the engine answers a find (with the
-// keywords given beforehand as hints, and without) must agree.
+// Keyword search through the facade: containment ignoring letter case (each character
+// lowered on its own), within one cell's text only. Both ways the engine answers a
+// find (with the keywords given beforehand as hints, and without) must agree.
 #include <gtest/gtest.h>
 
 #include <optional>
