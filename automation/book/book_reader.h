@@ -26,6 +26,10 @@ struct SheetEntry {
 // no text frame.
 struct ShapeEntry {
     std::string name;
+    // Whether the file stores the name. A name made up by the reader (a legacy
+    // shape without its name property, a note) is likely not the one another
+    // application gives the shape, so the shape cannot be found by it there.
+    bool nameStored = false;
     std::string text;
     bool hasTextFrame = false;
     bool note = false;  // a cell note: found at its cell, it has no name of its own to go to

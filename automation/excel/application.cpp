@@ -429,7 +429,7 @@ namespace {
 
 // Whether no other shape of the workbook has this name: only then can the viewer be
 // sent to the shape by its name (default names such as "TextBox 1" repeat on every
-// sheet).
+// sheet). Made-up names count too, as the viewer may make up the same one.
 bool uniqueShapeName(Workbook& book, const std::string& name) {
     int seen = 0;
     for (std::size_t i = 0; i < book.reader().sheets().size(); ++i)
@@ -445,7 +445,10 @@ std::string Application::jumpMark(Workbook& book) {
     if (!activeSheet_ || &activeSheet_->Parent() != &book) return {};
     const Worksheet& sheet = *activeSheet_;
     if (const auto& shape = sheet.selectedShape()) {
-        if (!shape->note && !shape->name.empty() && uniqueShapeName(book, shape->name)) return shape->name;
+        // A name the file does not store is ours, not the viewer's: it would not
+        // find the shape by it and would stay where it is.
+        if (shape->nameStored && !shape->note && !shape->name.empty() && uniqueShapeName(book, shape->name))
+            return shape->name;
         if (shape->bottomRow > 0 && shape->rightColumn > 0)
             return viewer::CellJumpMark(sheet.Name(), shape->bottomRow, shape->rightColumn);
     }

@@ -37,6 +37,7 @@ public:
             ++open_;
         } else if (open_ > 0 && local == "cNvPr" && current_.name.empty()) {
             current_.name = a.get("name");
+            current_.nameStored = !current_.name.empty();
         } else if (open_ > 0 && local == "txBody") {
             inText_ = true;
             paragraphs_ = 0;

@@ -123,6 +123,8 @@ void readVmlShapes(std::string_view vml, std::vector<ShapeEntry>& out) {
         if (iequals(name, "shape") || iequals(name, "rect") || iequals(name, "roundrect")) {
             if (!closing) {
                 shape = VmlShape{};
+                // The id ties the shape to its drawing; it is not a name the
+                // control is listed by elsewhere, so it is not taken as stored.
                 shape.entry.name = attribute(tag, "id");
                 inShape = !selfClosing;
             } else if (inShape) {

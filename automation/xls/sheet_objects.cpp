@@ -224,7 +224,8 @@ private:
 
     ShapeEntry drawnEntry(SheetObject& object, const DrawnShape* shape) const {
         ShapeEntry entry;
-        entry.name = shape && !shape->name.empty() ? shape->name : defaultName(object.obj);
+        entry.nameStored = shape && !shape->name.empty();
+        entry.name = entry.nameStored ? shape->name : defaultName(object.obj);
         entry.text = object.hasTxo ? object.txo.finish(decode_) : std::string{};
         entry.hasTextFrame = object.hasTxo || (shape && shape->textbox) || holdsText(object.obj.kind);
         if (object.obj.kind == kNoteObject) {

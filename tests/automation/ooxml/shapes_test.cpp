@@ -74,6 +74,7 @@ TEST(OoxmlShapes, TextBoxParagraphsJoinWithLineBreaks) {
                      "<a:p><a:endParaRPr/></a:p><a:p><a:r><a:t>fifth</a:t></a:r></a:p>")));
     EXPECT_EQ(seen(shapes), (std::vector<Seen>{{"TextBox 1", "first line\nsecond\nthird\n\nfifth", true}}));
     ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_TRUE(shapes[0].nameStored);
     EXPECT_EQ(shapes[0].bottomRow, 6u) << "anchor rows count from 0";
     EXPECT_EQ(shapes[0].rightColumn, 4u);
 }
@@ -148,6 +149,7 @@ TEST(OoxmlVmlShapes, ButtonCaptionAsTheApplicationShowsIt) {
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_TRUE(shapes[0].hasTextFrame);
     EXPECT_EQ(shapes[0].text, "Run total") << "layout whitespace between the VML tags is not caption text";
+    EXPECT_FALSE(shapes[0].nameStored) << "the id is the drawing's own, not the control's name";
     EXPECT_EQ(shapes[0].bottomRow, 4u);
     EXPECT_EQ(shapes[0].rightColumn, 4u);
 }
@@ -193,6 +195,7 @@ TEST(OoxmlComments, OneShapePerNoteAtItsCellWithPhoneticsLeftOut) {
     EXPECT_EQ(shapes[0].rightColumn, 3u);
     EXPECT_EQ(shapes[1].text, "東京\r");
     EXPECT_TRUE(shapes[0].hasTextFrame && shapes[1].hasTextFrame);
+    EXPECT_FALSE(shapes[0].nameStored || shapes[1].nameStored) << "a note is named by its number";
 }
 
 // A workbook as a spreadsheet writer saves it: text box, notes with their VML note

@@ -45,6 +45,7 @@ TEST(XlsSheetObjects, TextBoxTextJoinsContinuePiecesOfEitherWidth) {
     ASSERT_EQ(objects.shapes.size(), 1u);
     const ShapeEntry& box = objects.shapes[0];
     EXPECT_EQ(box.name, "Text Box 1");
+    EXPECT_FALSE(box.nameStored) << "made up from the kind and id";
     EXPECT_EQ(box.text, "Caf\u00E9 \u2713 \u00FCber\nX");
     EXPECT_TRUE(box.hasTextFrame);
     EXPECT_FALSE(box.note);
@@ -101,6 +102,7 @@ TEST(XlsSheetObjects, ShapeNameFromTheDrawingWinsOverTheKindAndId) {
     const SheetObjects objects = read(sheet);
     ASSERT_EQ(objects.shapes.size(), 1u);
     EXPECT_EQ(objects.shapes[0].name, "Summary \u00C4");
+    EXPECT_TRUE(objects.shapes[0].nameStored);
     EXPECT_EQ(objects.shapes[0].text, "ok");
 }
 
@@ -120,6 +122,7 @@ TEST(XlsSheetObjects, NoteTakesItsCellFromTheNoteRecordWithItsObjectId) {
     ASSERT_FALSE(objects.error) << objects.error->describe();
     ASSERT_EQ(objects.shapes.size(), 2u);
     EXPECT_EQ(objects.shapes[0].name, "Comment 1");
+    EXPECT_FALSE(objects.shapes[0].nameStored);
     EXPECT_EQ(objects.shapes[0].text, "first");
     EXPECT_TRUE(objects.shapes[0].note);
     EXPECT_TRUE(objects.shapes[0].hasTextFrame);
@@ -357,6 +360,7 @@ TEST(XlsSheetObjects, Biff5TextBoxTextAndNotesInTheCodePage) {
     ASSERT_FALSE(objects.error) << objects.error->describe();
     ASSERT_EQ(objects.shapes.size(), 2u);
     EXPECT_EQ(objects.shapes[0].name, "Text Box 3");
+    EXPECT_FALSE(objects.shapes[0].nameStored || objects.shapes[1].nameStored) << "BIFF5 stores no names";
     EXPECT_EQ(objects.shapes[0].text, "Notes\n\u00C4hnlich");
     EXPECT_TRUE(objects.shapes[0].hasTextFrame);
     EXPECT_EQ(objects.shapes[0].bottomRow, 6u);
@@ -389,6 +393,7 @@ TEST(XlsSheetObjects, Biff5LayoutObjectsInABiff8Sheet) {
     ASSERT_FALSE(objects.error) << objects.error->describe();
     ASSERT_EQ(objects.shapes.size(), 2u);
     EXPECT_EQ(objects.shapes[0].name, "Text Box 1");
+    EXPECT_FALSE(objects.shapes[0].nameStored);
     EXPECT_EQ(objects.shapes[0].text, "old style");
     EXPECT_EQ(objects.shapes[0].bottomRow, 10u);
     EXPECT_EQ(objects.shapes[1].name, "Rectangle 2");
