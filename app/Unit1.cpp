@@ -19,8 +19,11 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "app/accessible_names.h"
 #include "app/program.h"
+#include "app/qt_translations.h"
 #include "app/results_list.h"
+#include "app/uninstall_advice.h"
 #include "app/settings_store.h"
 #include "automation/excel/application.h"
 #include "intake/language_table.h"
@@ -72,11 +75,6 @@ TForm1::TForm1(const QStringList& arguments, Prompts* prompts, veskaro::worker::
     ui->ListView1->setColumnWidth(5, 50);
     ui->ListView1->installEventFilter(this);
     list_ = new ResultsList(*ui->ListView1, results_);
-    // Found by these names by screen readers and by checks that drive the window.
-    for (QWidget* control : std::initializer_list<QWidget*>{ui->memoFile, ui->btnFileselect, ui->btnFolderselect,
-                                                            ui->edtSearchword, ui->btnSearch, ui->ListView1,
-                                                            ui->memoLog})
-        control->setAccessibleName(control->objectName());
     ui->btnFileselect->setIcon(QIcon(QStringLiteral(":/icons/file.png")));
     ui->btnFolderselect->setIcon(QIcon(QStringLiteral(":/icons/folder.png")));
     // The client area is 560 x 439 below the menu bar.
@@ -126,6 +124,7 @@ void TForm1::FormCreate(const QStringList& arguments) {
     n5_->setVisible(false);
     ui->chkAlwaystop->setVisible(false);
     appFilename = QCoreApplication::applicationFilePath();
+    packageFileList = PackageFileList();
     const std::string ext(veskaro::rules::ExtractFileExt(appFilename.toStdString()));
     // A program file without an extension (the rule on Linux) gets ".log" added, so
     // the trace file's name can never be the program's own.
@@ -212,6 +211,9 @@ void TForm1::initLang() {
     ui->popMnu1_toclipbrd->setText(lang.value(36));
     ui->popMnu1_toExcel->setText(lang.value(37));
     progressCaption = lang.value(38);
+    NameControlsForScreenReaders(*ui, lang, english);
+    if (const QString missing = UseQtTranslation(english); !missing.isEmpty())
+        qWarning("%s", qPrintable(missing));
 }
 
 void TForm1::chkJapaneseClick() {
@@ -231,11 +233,8 @@ void TForm1::chkEnglishClick() {
 // --- Help menu -----------------------------------------------------------------
 
 void TForm1::smUninstallClick() {
-    const QString text = settings.lang == veskaro::intake::kLangEnglish
-                             ? QStringLiteral("delete this executable file(") + appFilename +
-                                   QStringLiteral(") after OK button click.")
-                             : QStringLiteral("OKをクリックして、このファイル(") + appFilename +
-                                   QStringLiteral(")を削除してください");
+    const bool packaged = PackageInstalled(appFilename, packageFileList);
+    const QString text = UninstallAdvice(appFilename, settings.lang == veskaro::intake::kLangEnglish, packaged);
     if (!prompts_->confirm(this, text)) return;
     DeleteSettings();
     uninstalled = true;

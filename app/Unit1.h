@@ -55,6 +55,9 @@ public:
     std::vector<std::string> memoList;
     QString logFilename;
     QString appFilename;
+    // The package manager's list of the package's files: Help → Uninstall names the
+    // removal command when it lists appFilename.
+    QString packageFileList;
     double excelVersion = 0;
     QStringList lang;
     QString progressCaption;

@@ -10,6 +10,7 @@
 #include "app/Unit1.h"
 #include "app/results_list.h"
 #include "intake/accept_request.h"
+#include "intake/language_table.h"
 #include "text/text_units.h"
 #include "ui_Unit1.h"
 #include "windows/ProgressUnit.h"
@@ -98,6 +99,7 @@ void TForm1::btnSearchClick() {
     session_ = std::make_unique<SearchSession>(this, progressCaption, buildRequest(), createApplication_);
     TProgressForm* progress = session_->progress();
     progress->setOnCancelRequested([this](TProgressForm* sender) { CancelSearch(sender); });
+    progress->NameForScreenReaders(settings.lang == veskaro::intake::kLangEnglish);
     connect(progress, &TProgressForm::closed, this, &TForm1::ProgressClosed);
     connect(session_.get(), &SearchSession::begun, this, &TForm1::clearLog);
     connect(session_.get(), &SearchSession::openErrorLine, this, &TForm1::appendLog);

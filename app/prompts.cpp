@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/files_dialog.h"
 #include "app/program.h"
 
 void DialogPrompts::warning(QWidget* parent, const QString& text) {
@@ -28,10 +29,7 @@ void DialogPrompts::error(QWidget* parent, const QString& text) {
 }
 
 QStringList DialogPrompts::chooseFiles(QWidget* parent) {
-    QFileDialog dialog(parent);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(QStringLiteral("Excelファイル (*.xls *.xls?)"));
-    dialog.setOption(QFileDialog::ReadOnly, true);
+    FilesDialog dialog(parent);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
 }

@@ -38,7 +38,7 @@ SearchSession::~SearchSession() {
     worker_.reset();
     feed_.reset();
     if (progress_) {
-        progress_->close();
+        progress_->Close();
         delete progress_.data();
     }
 }

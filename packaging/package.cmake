@@ -11,6 +11,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The libraries' own packages, worked out from what the programs link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own texts (standard buttons, the file dialog) in Japanese; merged with the
+# libraries' packages above.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 # A found sheet is shown in the spreadsheet program; the Japanese texts need a font.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-calc, fonts-ipafont-gothic")
 # CPack puts the summary first and indents these lines itself.

@@ -28,6 +28,8 @@ TAboutBox::TAboutBox(double excelVersion, int lang, QWidget* parent)
     font.setPixelSize(13);
     for (QLabel* l : ui->Panel1->findChildren<QLabel*>()) l->setFont(font);
     ui->ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/icons/program.png")));
+    // The picture has no text to speak; the labels speak what they show.
+    ui->ProgramIcon->setAccessibleName(lang == 1 ? QStringLiteral("プログラムのアイコン") : QStringLiteral("Program icon"));
     try {
         FormCreate(excelVersion, lang);
     } catch (const std::exception& e) {

@@ -1,7 +1,9 @@
 #include "windows/ProgressUnit.h"
 
 #include <QCloseEvent>
-#include <QScreen>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QPushButton>
 
 #include "ui_ProgressUnit.h"
 
@@ -25,6 +27,7 @@ TProgressForm::TProgressForm(QWidget* owner) : QWidget(owner), ui(std::make_uniq
         label->setFont(font);
     }
     connect(ui->CancelButton, &QPushButton::clicked, this, &TProgressForm::CancelButtonClick);
+    NameForScreenReaders(false);
 }
 
 TProgressForm::~TProgressForm() = default;
@@ -55,9 +58,46 @@ void TProgressForm::CancelButtonClick() {
 }
 
 void TProgressForm::closeEvent(QCloseEvent* event) {
-    // Closing only hides the window; the search goes on and its owner frees it.
+    // A close asked for by the window system (the title bar, Alt+F4) or anyone else
+    // would hide the only Cancel while the search runs on behind a disabled main
+    // window. Only the owner, once the search has ended, closes the window.
+    if (!closing_) {
+        event->ignore();
+        return;
+    }
     emit closed();
     event->accept();
+}
+
+bool TProgressForm::Close() {
+    closing_ = true;
+    const bool closed = close();
+    closing_ = false;
+    return closed;
+}
+
+void TProgressForm::keyPressEvent(QKeyEvent* event) {
+    // Esc is Cancel; a click does nothing on a disabled button, so a search being
+    // cancelled is not asked twice.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ui->CancelButton->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TProgressForm::NameForScreenReaders(bool english) {
+    // The labels speak what they show (a path, a percentage); the description says
+    // which of them it is.
+    ui->lblBook->setAccessibleDescription(english ? QStringLiteral("Workbook") : QStringLiteral("ブック"));
+    ui->lblSheet->setAccessibleDescription(english ? QStringLiteral("Sheet") : QStringLiteral("シート"));
+    ui->lblDir->setAccessibleDescription(english ? QStringLiteral("Folder") : QStringLiteral("フォルダ"));
+    ui->Label1->setAccessibleDescription(english ? QStringLiteral("Progress") : QStringLiteral("進捗"));
+    ui->ProgressBar1->setAccessibleName(english ? QStringLiteral("Progress") : QStringLiteral("進捗"));
+    // The caption reads キャンセル in both languages; an English voice is given the
+    // word it can say.
+    ui->CancelButton->setAccessibleName(english ? QStringLiteral("Cancel") : QStringLiteral("キャンセル"));
 }
 
 QLabel* TProgressForm::Label1() const { return ui->Label1; }

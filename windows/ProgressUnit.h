@@ -26,6 +26,12 @@ public:
     // Shows the window without blocking, ready for cancelling, centred over its owner.
     void Show();
     void UpdateProgress(int pos);
+    // Closes the window (its closed signal is sent); used by the owner once the search
+    // has ended. Any other close is refused, so Cancel cannot be lost.
+    bool Close();
+    // Names the controls for screen readers in the interface's language (Japanese
+    // until told otherwise).
+    void NameForScreenReaders(bool english);
 
     // Label texts; each label sizes itself to its text.
     void setLabelText(QLabel* label, const QString& text);
@@ -44,9 +50,12 @@ public slots:
     void CancelButtonClick();
 
 protected:
+    // Refuses every close but Close(): the window system's, Alt+F4, close().
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::unique_ptr<Ui::TProgressForm> ui;
     NotifyEvent FOnCancelRequested;
+    bool closing_ = false;
 };

@@ -1,9 +1,15 @@
 // Switching the language: every caption follows, what the user entered and found
 // stays.
+#include <QDialogButtonBox>
+#include <QFile>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <functional>
 
+#include "app/qt_translations.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/qt_test_main.h"
@@ -154,7 +160,36 @@ private slots:
         search(form, dir_->path(), QStringLiteral("total"));
         QVERIFY(form.progress());
         QCOMPARE(form.progress()->windowTitle(), QStringLiteral("Processing..."));
+        QCOMPARE(form.progress()->CancelButton()->accessibleName(), QStringLiteral("Cancel"));
         QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
+    }
+
+    // Qt's own texts follow the interface: the standard buttons of a box open across
+    // the switch and of one made after it.
+    void standardButtonsFollowTheLanguage() {
+        const QString catalogue = QtTranslationsFolder() + QLatin1Char('/') + QtJapaneseCatalogue() + ".qm";
+        QVERIFY2(QFile::exists(catalogue),
+                 qPrintable(catalogue + " is missing: install qt6-translations-l10n (scripts/install-deps.sh)"));
+        FakePrompts prompts;
+        TForm1 form({}, &prompts);
+        QMessageBox box(QMessageBox::Information, "t", "x", QMessageBox::Ok | QMessageBox::Cancel, &form);
+        QDialogButtonBox buttons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+        const auto shown = [&] {
+            QMessageBox later(QMessageBox::Information, "t", "x", QMessageBox::Cancel);
+            return QStringList{box.button(QMessageBox::Cancel)->text(), buttons.button(QDialogButtonBox::Cancel)->text(),
+                               buttons.button(QDialogButtonBox::Open)->text(), later.button(QMessageBox::Cancel)->text()};
+        };
+        const QStringList japanese = shown();
+        QVERIFY2(japanese.first().contains(QStringLiteral("キャンセル")), qPrintable(japanese.join(", ")));
+        QCOMPARE(japanese.filter(QRegularExpression("[A-Za-z]{3}")), QStringList{});
+
+        // Widgets hear of the change through a posted LanguageChange event.
+        ui(form).chkEnglish->trigger();
+        QTRY_COMPARE(shown(), (QStringList{"Cancel", "Cancel", "Open", "Cancel"}));
+
+        ui(form).chkJapanese->trigger();
+        QTRY_COMPARE(shown(), japanese);
+        QCOMPARE(prompts.calls, QStringList{});
     }
 };
 

@@ -1,6 +1,7 @@
 // The language kept between runs, and uninstalling, which removes it for good.
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "tests/app/app_fixture.h"
 #include "tests/app/fake_prompts.h"
@@ -64,6 +65,54 @@ private slots:
         TForm1 form({}, &prompts);
         QCOMPARE(language(form), shown);
         QCOMPARE(prompts.calls, QStringList{});
+    }
+
+    // A packaged program is removed by the package manager; deleting its file by hand
+    // would break the package database. The list names the program the test says.
+    void uninstallAdviceFollowsHowTheProgramWasInstalled_data() {
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("package, English") << true << 2
+            << "This program was installed as a package: remove it with \"sudo apt remove veskaro\" after OK button click.";
+        QTest::newRow("package, Japanese") << true << 1
+            << "このプログラムはパッケージで導入されています。OKをクリックしてから、「sudo apt remove veskaro」で削除してください";
+        QTest::newRow("own folder, English") << false << 2
+            << "delete this executable file(%1) after OK button click.";
+        QTest::newRow("own folder, Japanese") << false << 1 << "OKをクリックして、このファイル(%1)を削除してください";
+    }
+
+    void uninstallAdviceFollowsHowTheProgramWasInstalled() {
+        QFETCH(bool, listed);
+        QFETCH(int, lang);
+        QFETCH(QString, advice);
+        home_->writeLang(QString::number(lang));
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("usr/bin"));
+        const QString program = root.path() + "/usr/bin/veskaro";
+        QFile list(root.path() + "/veskaro.list");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write((root.path() + "/usr/bin/veskaro-grep\n").toUtf8());
+        if (listed) list.write((program + "\n").toUtf8());
+        list.close();
+        FakePrompts prompts;
+        prompts.confirmAnswer = false;
+        TForm1 form({}, &prompts);
+        form.appFilename = program;
+        form.packageFileList = list.fileName();
+        ui(form).smUninstall->trigger();
+        QCOMPARE(prompts.calls, QStringList{"confirm: " + (listed ? advice : advice.arg(program))});
+    }
+
+    // The test program runs from the build tree, which no package lists.
+    void theBuildTreesProgramIsToldToBeDeletedByHand() {
+        FakePrompts prompts;
+        prompts.confirmAnswer = false;
+        TForm1 form({}, &prompts);
+        QCOMPARE(form.packageFileList, QStringLiteral("/var/lib/dpkg/info/veskaro.list"));
+        ui(form).smUninstall->trigger();
+        QCOMPARE(prompts.calls, QStringList{"confirm: OKをクリックして、このファイル(" + form.appFilename +
+                                                ")を削除してください"});
     }
 
     void uninstallCancelledChangesNothing() {

@@ -8,6 +8,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/qt_test_main.h"
+#include "tests/windows/spoken_names.h"
 #include "windows/About.h"
 
 using namespace apptest;
@@ -122,25 +123,34 @@ private slots:
                  qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     }
 
-    // Screen readers and checks that drive the window find the controls by the names
-    // they have in the window's layout.
-    void controlsAreNamedForAssistiveTools_data() {
-        QTest::addColumn<QString>("name");
-        for (const char* name : {"memoFile", "btnFileselect", "btnFolderselect", "edtSearchword", "btnSearch",
-                                 "ListView1", "memoLog"})
-            QTest::newRow(name) << QString::fromLatin1(name);
-    }
-
-    void controlsAreNamedForAssistiveTools() {
-        QFETCH(QString, name);
+    // A screen reader speaks each control by what a person reads: its caption, or
+    // for a box the label above it; never its layout name. The names follow the
+    // language; the layout names stay.
+    void controlsHaveSpokenNamesInTheLanguage() {
         FakePrompts prompts;
         TForm1 form({}, &prompts);
-        ui(form).chkEnglish->trigger();  // a caption change leaves the name alone
-        QWidget* control = form.findChild<QWidget*>(name);
-        QVERIFY(control);
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-        QVERIFY(accessible);
-        QCOMPARE(accessible->text(QAccessible::Name), name);
+        const QMap<QString, QString> japanese = windowstest::spokenNames(form);
+        for (const char* name : {"memoFile", "btnFileselect", "btnFolderselect", "edtSearchword", "btnSearch",
+                                 "ListView1", "memoLog", "lblFileOrFolder", "lblSearchKeyword"})
+            QVERIFY2(japanese.contains(QString::fromLatin1(name)), name);
+        QCOMPARE(windowstest::unspoken(japanese), QStringList{});
+        QCOMPARE(japanese.value("memoFile"), ui(form).lblFileOrFolder->text());
+        QCOMPARE(japanese.value("edtSearchword"), ui(form).lblSearchKeyword->text());
+
+        ui(form).chkEnglish->trigger();
+        const QMap<QString, QString> english = windowstest::spokenNames(form);
+        QCOMPARE(english.keys(), japanese.keys());
+        QCOMPARE(windowstest::unspoken(english), QStringList{});
+        QCOMPARE(english.value("memoFile"), QStringLiteral("Files / folder"));
+        QCOMPARE(english.value("edtSearchword"), QStringLiteral("Search Words"));
+        QStringList unchanged;
+        for (const QString& name : japanese.keys())
+            if (english.value(name) == japanese.value(name)) unchanged << name + QStringLiteral(": ") + english.value(name);
+        QCOMPARE(unchanged, QStringList{});
+
+        ui(form).chkJapanese->trigger();
+        QCOMPARE(windowstest::spokenNames(form), japanese);
+        QVERIFY(form.findChild<QWidget*>(QStringLiteral("memoFile")));
     }
 
     void versionItemOpensTheAboutBox() {

@@ -2,6 +2,7 @@
 #include <QLabel>
 
 #include "tests/app/qt_test_main.h"
+#include "tests/windows/spoken_names.h"
 #include "windows/About.h"
 
 namespace {
@@ -59,6 +60,23 @@ private slots:
         QCOMPARE(box.minimumSize(), box.maximumSize());
         QVERIFY(box.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!box.label("ProgramIcon")->pixmap().isNull());
+    }
+
+    void everyControlHasASpokenName_data() {
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("Japanese") << 1 << "プログラムのアイコン";
+        QTest::newRow("English") << 2 << "Program icon";
+    }
+
+    void everyControlHasASpokenName() {
+        QFETCH(int, lang);
+        QFETCH(QString, icon);
+        TAboutBox box(16, lang);
+        const QMap<QString, QString> names = windowstest::spokenNames(box);
+        QVERIFY(names.contains(QStringLiteral("OKButton")));
+        QCOMPARE(windowstest::unspoken(names), QStringList{});
+        QCOMPARE(names.value(QStringLiteral("ProgramIcon")), icon);
     }
 };
 

@@ -2,10 +2,18 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QAccessible>
 #include <QWindow>
 
 #include "tests/app/qt_test_main.h"
 #include "windows/ProgressUnit.h"
+
+namespace {
+
+QAccessibleInterface* accessible(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); }
+QString spoken(QWidget* widget) { return accessible(widget)->text(QAccessible::Name); }
+
+}  // namespace
 
 class ProgressFormTest : public QObject {
     Q_OBJECT
@@ -72,18 +80,81 @@ private slots:
         QVERIFY(form.CancelButton()->isEnabled());
     }
 
-    void hasNoCloseButtonAndClosingOnlyHides() {
+    void hasNoCloseButton() {
         TProgressForm form;
         const Qt::WindowFlags flags = form.windowFlags();
         QVERIFY(flags.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(form.isWindow());
+    }
+
+    // Alt+F4, the window manager or a stray close() would hide the only Cancel while
+    // the search runs on behind a disabled main window; only Close() ends it.
+    void onlyItsOwnerCanCloseIt() {
+        TProgressForm form;
         int closedSignals = 0;
         QObject::connect(&form, &TProgressForm::closed, [&] { ++closedSignals; });
         form.Show();
-        QVERIFY(form.close());
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(!form.windowHandle()->close());  // as the window system asks
+        QVERIFY(!form.close());
+        QCoreApplication::processEvents();
+        QVERIFY(form.isVisible());
+        QCOMPARE(closedSignals, 0);
+        QVERIFY(form.CancelButton()->isEnabled());
+
+        QVERIFY(form.Close());
         QCOMPARE(closedSignals, 1);
         QVERIFY(!form.isVisible());
+    }
+
+    void escape_data() {
+        QTest::addColumn<bool>("cancelledBefore");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("ready: Esc is Cancel") << false << 1;
+        QTest::newRow("already cancelling: Esc does nothing") << true << 1;
+    }
+
+    void escape() {
+        QFETCH(bool, cancelledBefore);
+        QFETCH(int, requests);
+        TProgressForm form;
+        int asked = 0;
+        form.setOnCancelRequested([&](TProgressForm*) { ++asked; });
+        form.setWindowTitle(QStringLiteral("Processing..."));
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (cancelledBefore) form.CancelButton()->click();
+        form.CancelButton()->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Escape);
+        QCOMPARE(asked, requests);
+        QVERIFY(!form.CancelButton()->isEnabled());
+        QCOMPARE(form.windowTitle(), QStringLiteral("キャンセル中..."));
+        QVERIFY(form.isVisible());
+    }
+
+    // What a screen reader speaks for each control, never the layout's object name.
+    void spokenNames_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("Japanese") << false << "進捗" << "キャンセル";
+        QTest::newRow("English") << true << "Progress" << "Cancel";
+    }
+
+    void spokenNames() {
+        QFETCH(bool, english);
+        QFETCH(QString, bar);
+        QFETCH(QString, cancel);
+        TProgressForm form;
+        form.NameForScreenReaders(!english);
+        form.NameForScreenReaders(english);
+        QCOMPARE(spoken(form.ProgressBar1()), bar);
+        QCOMPARE(spoken(form.CancelButton()), cancel);
+        QVERIFY(!accessible(form.lblBook())->text(QAccessible::Description).isEmpty());
+        form.setLabelText(form.lblBook(), QStringLiteral("請求書.xlsx"));
+        QCOMPARE(spoken(form.lblBook()), QStringLiteral("請求書.xlsx"));
+        QCOMPARE(form.ProgressBar1()->objectName(), QStringLiteral("ProgressBar1"));
     }
 
     // A click on the owner must not bury the window and its Cancel: it is a window of
