@@ -72,6 +72,7 @@ TForm1::TForm1(const QStringList& arguments, Prompts* prompts, veskaro::worker::
     ui->ListView1->setColumnWidth(5, 50);
     ui->ListView1->installEventFilter(this);
     list_ = new ResultsList(*ui->ListView1, results_);
+    setUpStatus();
     // Found by these names by screen readers and by checks that drive the window.
     for (QWidget* control : std::initializer_list<QWidget*>{ui->memoFile, ui->btnFileselect, ui->btnFolderselect,
                                                             ui->edtSearchword, ui->btnSearch, ui->ListView1,
@@ -212,6 +213,7 @@ void TForm1::initLang() {
     ui->popMnu1_toclipbrd->setText(lang.value(36));
     ui->popMnu1_toExcel->setText(lang.value(37));
     progressCaption = lang.value(38);
+    showStatusLanguage();
 }
 
 void TForm1::chkJapaneseClick() {

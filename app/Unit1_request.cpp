@@ -9,6 +9,7 @@
 
 #include "app/Unit1.h"
 #include "app/results_list.h"
+#include "app/status_line.h"
 #include "intake/accept_request.h"
 #include "text/text_units.h"
 #include "ui_Unit1.h"
@@ -92,6 +93,7 @@ void TForm1::btnSearchClick() {
         return;
     }
     list_->clear();
+    status_->clear();
     ui->ListView1->setContextMenuPolicy(Qt::NoContextMenu);
     popupAttached_ = false;
 
