@@ -150,9 +150,18 @@ QString ResultsList::toolTip(const QTreeWidgetItem& item, int column, bool cutIn
     if (lines.isEmpty()) return {};
     // Rich text, escaped: a cell's own markup or line breaks show as they are.
     QStringList escaped;
-    for (const QString& line : lines) escaped << line.toHtmlEscaped();
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + escaped.join(QStringLiteral("<br>")) +
-           QStringLiteral("</p>");
+    int widest = 0;
+    const QFontMetrics metrics(QToolTip::font());
+    for (const QString& line : lines) {
+        escaped << line.toHtmlEscaped();
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    // A tooltip left to itself wraps a long text into a narrow column; some seventy
+    // characters a line read better.
+    const int wrapAt = metrics.averageCharWidth() * 70;
+    const QString width = widest > wrapAt ? QStringLiteral(" width='%1'").arg(wrapAt) : QString();
+    return QStringLiteral("<table%1><tr><td style='white-space:pre-wrap'>").arg(width) +
+           escaped.join(QStringLiteral("<br>")) + QStringLiteral("</td></tr></table>");
 }
 
 int ResultsList::RowHeight(const QFont& font) {

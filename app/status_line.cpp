@@ -17,6 +17,7 @@ StatusLine::StatusLine(QStatusBar& bar) : QObject(&bar), bar_(bar), label_(new Q
     // The text is cut to the bar, so it never widens the window.
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label_->setTextFormat(Qt::PlainText);
+    label_->setContentsMargins(4, 0, 4, 0);
     bar_.addWidget(label_, 1);
     label_->installEventFilter(this);
 }
