@@ -75,6 +75,7 @@ TForm1::TForm1(const QStringList& arguments, Prompts* prompts, veskaro::worker::
     ui->ListView1->setColumnWidth(5, 50);
     ui->ListView1->installEventFilter(this);
     list_ = new ResultsList(*ui->ListView1, results_);
+    setUpStatus();
     ui->btnFileselect->setIcon(QIcon(QStringLiteral(":/icons/file.png")));
     ui->btnFolderselect->setIcon(QIcon(QStringLiteral(":/icons/folder.png")));
     // The client area is 560 x 439 below the menu bar.
@@ -214,6 +215,7 @@ void TForm1::initLang() {
     NameControlsForScreenReaders(*ui, lang, english);
     if (const QString missing = UseQtTranslation(english); !missing.isEmpty())
         qWarning("%s", qPrintable(missing));
+    showStatusLanguage();
 }
 
 void TForm1::chkJapaneseClick() {

@@ -26,6 +26,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class ResultsList;
+class StatusLine;
 class TAboutBox;
 class TProgressForm;
 
@@ -49,6 +50,8 @@ public:
     TProgressForm* progress() const { return session_ ? session_->progress() : nullptr; }
     // The rows of the last search, with the list's sort state.
     const ResultsModel& results() const { return results_; }
+    // The status bar's line: the run's end, the selected row's places.
+    const StatusLine& statusLine() const { return *status_; }
 
     // Fields of the window, read by the search and the About window.
     std::vector<std::string> searchWords;
@@ -120,6 +123,10 @@ private:
     // The target box's text as typed: no-break spaces kept, line breaks as "\n".
     QString memoText() const;
     void restoreFocusAfterSearch();
+    // The status bar and the list's tooltips: made once, then told the language.
+    void setUpStatus();
+    void showStatusLanguage();
+    void showSelectedRow();
 
     veskaro::worker::SearchRequest buildRequest() const;
 
@@ -129,6 +136,7 @@ private:
     veskaro::worker::ApplicationFactory createApplication_;
     ResultsModel results_;
     ResultsList* list_ = nullptr;  // owned by the list control
+    StatusLine* status_ = nullptr;  // owned by the status bar
     std::unique_ptr<SearchSession> session_;
     TAboutBox* aboutBox_ = nullptr;
     QTimer* timer1_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "app/Unit1.h"
 #include "app/results_list.h"
+#include "app/status_line.h"
 #include "intake/accept_request.h"
 #include "intake/language_table.h"
 #include "text/text_units.h"
@@ -93,6 +94,7 @@ void TForm1::btnSearchClick() {
         return;
     }
     list_->clear();
+    status_->clear();
     ui->ListView1->setContextMenuPolicy(Qt::NoContextMenu);
     popupAttached_ = false;
 

@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 #include "app/list_export.h"
 #include "app/results_list.h"
+#include "app/status_line.h"
 #include "automation/excel/application.h"
 #include "ui_Unit1.h"
 
@@ -23,6 +24,14 @@ void TForm1::runFinished(const veskaro::worker::RunSummary& summary) {
         ui->ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
         popupAttached_ = true;
     }
+    veskaro::app::RunEnd end;
+    end.rows = list_->count();
+    end.keywords = searchWords;
+    if (session_) {
+        end.cancelled = session_->cancelled();
+        end.seconds = session_->seconds();
+    }
+    status_->runEnded(std::move(end));
     ui->pnlSearchContainer->setEnabled(true);
     restoreFocusAfterSearch();
 }

@@ -1,10 +1,15 @@
 #include "app/results_list.h"
 
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "app/status_texts.h"
 #include "rules/escaped_text.h"
 
 namespace {
@@ -12,20 +17,56 @@ namespace {
 // The item's row in the model, beside its texts.
 constexpr int kRowRole = Qt::UserRole;
 
+// Room above and below a row's text, as the style keeps around a focused item.
+constexpr int kRowMargin = 2;
+
 // Only the book name may be renamed in place: the other columns say where the hit
-// is and why.
-class BookNameOnlyDelegate : public QStyledItemDelegate {
+// is and why. Rows are as tall as their text, and a row's tooltip says where its
+// keywords are.
+class RowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    RowDelegate(QTreeWidget& view, const ResultsList& list) : QStyledItemDelegate(&view), view_(view), list_(list) {}
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return index.column() == 0 ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
     }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), ResultsList::RowHeight(option.font)));
+        return size;
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QTreeWidgetItem* item = view_.topLevelItem(index.row());
+        const QString tip = item ? list_.toolTip(*item, index.column(), cutInColumn(option, index)) : QString();
+        if (tip.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(event->globalPos(), tip, view, view->visualRect(index));
+        return true;
+    }
+
+private:
+    // The style elides a text wider than its rect less a focus margin each side.
+    bool cutInColumn(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        const QStyle* style = view_.style();
+        const QRect rect = style->subElementRect(QStyle::SE_ItemViewItemText, &shown, &view_);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view_) + 1;
+        return shown.fontMetrics.horizontalAdvance(shown.text) > rect.width() - 2 * margin;
+    }
+
+    QTreeWidget& view_;
+    const ResultsList& list_;
 };
 
 }  // namespace
 
 ResultsList::ResultsList(QTreeWidget& view, ResultsModel& model) : QObject(&view), view_(view), model_(model) {
-    view_.setItemDelegate(new BookNameOnlyDelegate(&view_));
+    view_.setItemDelegate(new RowDelegate(view_, *this));
     connect(&view_, &QTreeWidget::itemChanged, this, &ResultsList::edited);
 }
 
@@ -100,6 +141,35 @@ QString ResultsList::clipboardText() const {
         text += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
     }
     return text;
+}
+
+QString ResultsList::toolTip(const QTreeWidgetItem& item, int column, bool cutInColumn) const {
+    QStringList lines;
+    if (cutInColumn) lines << item.text(column);
+    if (const auto row = rowOf(&item)) lines += veskaro::app::WhereLines(lang_, model_.facts(*row));
+    if (lines.isEmpty()) return {};
+    // Rich text, escaped: a cell's own markup or line breaks show as they are.
+    QStringList escaped;
+    int widest = 0;
+    const QFontMetrics metrics(QToolTip::font());
+    for (const QString& line : lines) {
+        escaped << line.toHtmlEscaped();
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    // A tooltip left to itself wraps a long text into a narrow column; some seventy
+    // characters a line read better.
+    const int wrapAt = metrics.averageCharWidth() * 70;
+    const QString width = widest > wrapAt ? QStringLiteral(" width='%1'").arg(wrapAt) : QString();
+    return QStringLiteral("<table%1><tr><td style='white-space:pre-wrap'>").arg(width) +
+           escaped.join(QStringLiteral("<br>")) + QStringLiteral("</td></tr></table>");
+}
+
+int ResultsList::RowHeight(const QFont& font) {
+    const QFontMetrics metrics(font);
+    // Other fonts stand in for the glyphs this one lacks; their ascent and descent
+    // can pass its own, and a row cut to its own would clip underscores.
+    const QRect ink = metrics.boundingRect(QStringLiteral("Ág_|請求書あ"));
+    return std::max(metrics.height(), ink.height()) + 2 * kRowMargin;
 }
 
 void ResultsList::fitColumns() {

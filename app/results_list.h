@@ -10,6 +10,7 @@
 
 #include "app/results_model.h"
 
+class QFont;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -37,6 +38,17 @@ public:
     // line break is quoted as spreadsheets read pasted text.
     QString clipboardText() const;
 
+    // The language of the rows' tooltips.
+    void setLanguage(int lang) { lang_ = lang; }
+    int language() const { return lang_; }
+    // A row's tooltip over `column`: the column's whole text when the list cut it,
+    // then where the row's keywords were found, each cell's text whole; rich text
+    // that shows the row's texts as they are. Empty: no tooltip.
+    QString toolTip(const QTreeWidgetItem& item, int column, bool cutInColumn) const;
+    // The height every row gets: the font's whole line with its descenders, and
+    // the glyphs other fonts lend it (the Japanese ones stand taller).
+    static int RowHeight(const QFont& font);
+
     void fitColumns();
     // The list's width shared out: the hit words keep their width, the rest share.
     void shareWidths();
@@ -47,4 +59,5 @@ private:
 
     QTreeWidget& view_;
     ResultsModel& model_;
+    int lang_ = 0;
 };

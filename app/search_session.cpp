@@ -26,6 +26,7 @@ SearchSession::SearchSession(QWidget* owner, const QString& caption, veskaro::wo
     connect(feed_.get(), &SearchFeed::resultFound, this, &SearchSession::resultFound);
     connect(feed_.get(), &SearchFeed::runFinished, this, [this](const veskaro::worker::RunSummary& summary) {
         told_ = true;
+        seconds_ = static_cast<double>(clock_.elapsed()) / 1000.0;
         emit finished(summary);
     });
     worker_ = std::make_unique<veskaro::worker::TWorkerThread>(true, std::move(request), *feed_, createApplication);
@@ -45,10 +46,14 @@ SearchSession::~SearchSession() {
 
 void SearchSession::start() {
     progress_->Show();
+    clock_.start();
     worker_->Start();
 }
 
-void SearchSession::cancel() { worker_->Terminate(); }
+void SearchSession::cancel() {
+    cancelled_ = true;
+    worker_->Terminate();
+}
 
 TProgressForm* SearchSession::progress() const { return progress_.data(); }
 

@@ -3,6 +3,7 @@
 // the window's thread, and the progress window that goes with it. The window makes
 // a session for every accepted search and frees it once the run has ended and told
 // all it had; freeing it earlier stops the run and waits for it.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,9 @@ public:
     // The run's thread is done and the window has been told everything, its end
     // included: the session may be freed.
     bool ended() const;
+    // Whether the user stopped it, and how long it took until it told its end.
+    bool cancelled() const { return cancelled_; }
+    double seconds() const { return seconds_; }
 
     veskaro::worker::TWorkerThread* worker() const { return worker_.get(); }
     TProgressForm* progress() const;
@@ -57,4 +61,7 @@ private:
     std::unique_ptr<SearchFeed> feed_;
     std::unique_ptr<veskaro::worker::TWorkerThread> worker_;
     bool told_ = false;  // the run's end has reached the window
+    bool cancelled_ = false;
+    QElapsedTimer clock_;
+    double seconds_ = 0;
 };

@@ -1,0 +1,131 @@
+#include "app/status_texts.h"
+
+#include <QStringList>
+
+#include "intake/language_table.h"
+
+using veskaro::worker::HitLocation;
+using veskaro::worker::HitPlace;
+using veskaro::worker::TsearchResult;
+
+namespace veskaro::app {
+namespace {
+
+constexpr char16_t kIdeographicSpace = u'\u3000';
+const QString kEllipsis = QStringLiteral("\u2026");
+
+bool english(int lang) { return lang == veskaro::intake::kLangEnglish; }
+
+QString seconds(double s) { return QString::number(s, 'f', 1); }
+
+QString rowsAndTime(int lang, int rows, double s) {
+    if (english(lang))
+        return QStringLiteral("%1 %2 in %3 s").arg(rows).arg(rows == 1 ? "row" : "rows").arg(seconds(s));
+    return QStringLiteral("%1 件 / %2 秒").arg(rows).arg(seconds(s));
+}
+
+QString firstJoinedKeyword(const std::vector<std::string>& keywords) {
+    for (const std::string& k : keywords) {
+        const QString word = QString::fromStdString(k);
+        if (word.contains(QChar(kIdeographicSpace))) return word;
+    }
+    return {};
+}
+
+// Code points, not UTF-16 units: a cut never splits a character in two.
+QString firstCodePoints(const QString& text, int limit, bool* cut) {
+    int units = 0;
+    for (int points = 0; units < text.size() && points < limit; ++points)
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+    *cut = units < text.size();
+    return text.left(units);
+}
+
+int codePoints(const QString& text) { return static_cast<int>(text.toUcs4().size()); }
+
+// One line: the breaks and tabs a cell may hold would end it.
+QString oneLine(QString text) {
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return text;
+}
+
+QString cellText(const HitLocation& at, int limit) {
+    const QString whole = QString::fromStdString(at.text);
+    // The run kept the first code points only: what follows is unknown, not absent.
+    const bool cutByRun = codePoints(whole) >= static_cast<int>(veskaro::worker::kHitTextLimit);
+    bool cut = false;
+    const QString shown = limit > 0 ? firstCodePoints(whole, limit, &cut) : whole;
+    return shown + (cut || cutByRun ? kEllipsis : QString());
+}
+
+QString place(int lang, const HitLocation& at, int cellTextLimit) {
+    const QString address = QString::fromStdString(at.address);
+    switch (at.in) {
+        case HitPlace::Cell:
+            return address + QLatin1Char(' ') + cellText(at, cellTextLimit);
+        case HitPlace::Shape:
+            return QLatin1Char('[') + QString::fromStdString(at.text) + QLatin1Char(']');
+        case HitPlace::Note:
+            return (english(lang) ? QStringLiteral("note ") : QStringLiteral("メモ ")) + address;
+        case HitPlace::SheetName:
+            return english(lang) ? QStringLiteral("sheet name") : QStringLiteral("シート名");
+        case HitPlace::FileName:
+            return english(lang) ? QStringLiteral("file name") : QStringLiteral("ファイル名");
+    }
+    return {};
+}
+
+QString hiddenMark(int lang) { return english(lang) ? QStringLiteral("(hidden sheet)") : QStringLiteral("（非表示のシート）"); }
+
+// Each place, named by its keyword when there are several.
+QStringList places(int lang, const TsearchResult& row, int cellTextLimit) {
+    QStringList out;
+    for (const HitLocation& at : row.where) {
+        const QString text = place(lang, at, cellTextLimit);
+        out << (row.where.size() > 1 ? QString::fromStdString(at.keyword) + QStringLiteral(": ") + text : text);
+    }
+    return out;
+}
+
+}  // namespace
+
+QString RunEndText(int lang, const RunEnd& end) {
+    if (end.cancelled) {
+        return english(lang) ? QStringLiteral("Cancelled: ") + rowsAndTime(lang, end.rows, end.seconds) + " so far"
+                             : QStringLiteral("キャンセルしました（") + rowsAndTime(lang, end.rows, end.seconds) + "）";
+    }
+    const QString counted = rowsAndTime(lang, end.rows, end.seconds);
+    const QString joined = end.rows == 0 ? firstJoinedKeyword(end.keywords) : QString();
+    if (joined.isEmpty()) return counted;
+    if (english(lang))
+        return counted + QStringLiteral(". A full-width blank does not separate keywords: \u201C") + joined +
+               QStringLiteral("\u201D is one keyword; separate with an ASCII blank.");
+    return counted + QStringLiteral("。全角スペースはキーワードの区切りになりません（「") + joined +
+           QStringLiteral("」で1つのキーワード）。半角スペースで区切ってください。");
+}
+
+QString WhereText(int lang, const TsearchResult& row, int cellTextLimit) {
+    QStringList parts = places(lang, row, cellTextLimit);
+    if (parts.isEmpty()) return {};
+    for (QString& part : parts) part = oneLine(part);
+    QString text = parts.join(QStringLiteral("  |  "));
+    if (row.sheetHidden) text += QLatin1Char(' ') + hiddenMark(lang);
+    return text;
+}
+
+QStringList WhereLines(int lang, const TsearchResult& row) {
+    QStringList lines = places(lang, row, 0);
+    if (!lines.isEmpty() && row.sheetHidden) lines << hiddenMark(lang);
+    return lines;
+}
+
+QString HiddenSheetOpenedText(int lang, const std::string& sheet) {
+    const QString name = QString::fromStdString(sheet);
+    if (english(lang))
+        return QStringLiteral("Sheet '") + name + QStringLiteral("' is hidden: the viewer shows another sheet");
+    return QStringLiteral("シート「") + name + QStringLiteral("」は非表示です。ビューアには別のシートが表示されます");
+}
+
+}  // namespace veskaro::app

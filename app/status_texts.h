@@ -1,0 +1,38 @@
+#pragma once
+// The status bar's and the result tooltips' texts in both languages: how a run
+// ended, where a row's keywords were found, and why a hit may not show as found.
+// Kept apart from the language tables, which hold the captions only.
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "worker/search_result.h"
+
+namespace veskaro::app {
+
+// How a run ended, as the status bar says it.
+struct RunEnd {
+    int rows = 0;
+    double seconds = 0;
+    bool cancelled = false;
+    // The keywords as split: a full-width blank inside one explains an empty list.
+    std::vector<std::string> keywords;
+};
+
+// "29 rows in 0.4 s"; a cancelled run gives the rows it found before it stopped;
+// an empty list whose keywords hold a full-width blank says that blank joins.
+QString RunEndText(int lang, const RunEnd& end);
+
+// Where a row's keywords were found, each keyword's place in the order of the hit
+// words, and whether the sheet is hidden; empty for a row that carries no places.
+// `cellTextLimit` cuts each cell's text to that many code points (0: whole), as
+// the status bar has one line.
+QString WhereText(int lang, const veskaro::worker::TsearchResult& row, int cellTextLimit);
+// The same, one place a line, each cell's text whole: a tooltip's lines.
+QStringList WhereLines(int lang, const veskaro::worker::TsearchResult& row);
+
+// Said before the viewer opens a hit on a hidden sheet, which it cannot show.
+QString HiddenSheetOpenedText(int lang, const std::string& sheet);
+
+}  // namespace veskaro::app
