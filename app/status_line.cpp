@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "intake/language_table.h"
+
 namespace {
 
 // A cell's text in the status bar: enough to recognise it, leaving room for the
@@ -66,6 +68,10 @@ void StatusLine::show() {
     label_->setText(shown);
     // What the cut left out.
     label_->setToolTip(shown == whole ? QString() : whole);
+    // A screen reader names the line by its role and reads the whole of it, uncut.
+    label_->setAccessibleName(lang_ == veskaro::intake::kLangEnglish ? QStringLiteral("Status")
+                                                                      : QStringLiteral("状態"));
+    label_->setAccessibleDescription(whole);
 }
 
 bool StatusLine::eventFilter(QObject* watched, QEvent* event) {
