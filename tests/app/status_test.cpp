@@ -43,6 +43,18 @@ QString toolTipOver(TForm1& form, int row, int column) {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+// The window shown at a size that fits the rows, in English, after a search of
+// `folder` for "total" has ended; false when the window or the run did not get there.
+bool searchedInView(TForm1& form, const QString& folder) {
+    form.Timer1()->stop();
+    form.resize(900, 500);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) return false;
+    form.chkEnglishClick();
+    search(form, folder, QStringLiteral("total"));
+    return QTest::qWaitFor([&] { return idle(form); }, kSearchTimeoutMs);
+}
+
 veskaro::worker::TsearchResult found(const std::string& sheet, bool hidden) {
     veskaro::worker::TsearchResult r;
     r.book = "inv_2019_10.xlsx";
@@ -86,13 +98,7 @@ private slots:
     void statusFollowsTheRunTheRowAndTheLanguage() {
         FakePrompts prompts;
         TForm1 form({}, &prompts);
-        form.Timer1()->stop();
-        form.resize(900, 500);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.chkEnglishClick();
-        search(form, folder_, QStringLiteral("total"));
-        QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
+        QVERIFY(searchedInView(form, folder_));
         QCOMPARE(ui(form).ListView1->topLevelItemCount(), 3);
 
         QVERIFY2(QRegularExpression("^3 rows in \\d+\\.\\d s$").match(status(form)).hasMatch(), qPrintable(status(form)));
@@ -173,13 +179,7 @@ private slots:
     void toolTipsSayWhereAndWhatWasCut() {
         FakePrompts prompts;
         TForm1 form({}, &prompts);
-        form.Timer1()->stop();
-        form.resize(900, 500);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.chkEnglishClick();
-        search(form, folder_, QStringLiteral("total"));
-        QTRY_VERIFY_WITH_TIMEOUT(idle(form), kSearchTimeoutMs);
+        QVERIFY(searchedInView(form, folder_));
         QTreeWidget* list = ui(form).ListView1;
         list->setColumnWidth(4, 2000);
 
