@@ -2,6 +2,7 @@
 // does not exist goes through as typed instead of being refused.
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -53,6 +54,11 @@ private slots:
         watch.start(50);
         dialog.open();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // The dialog lists its folder in a thread; names typed before that are
+        // resolved against an empty listing.
+        auto* listing = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        QVERIFY(listing);
+        QTRY_COMPARE(listing->model()->rowCount(listing->rootIndex()), 2);
         auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(edit);
         edit->setFocus();
