@@ -3,6 +3,11 @@
 # originals; the run must end well and account for every mutant in its tables.
 set -euo pipefail
 run="$1"; corpus="$2"
+# The corpus lives beside the project, not in it: a clone elsewhere has none.
+if [[ ! -d "$corpus" ]]; then
+  echo "skipped: no corpus at $corpus" >&2
+  exit 77
+fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 "$run" --corpus "$corpus" --out "$out" --xls 10 --xlsb 10 --only calamine > "$out/summary.txt"
