@@ -22,13 +22,19 @@ public:
 
 private:
     Result<std::vector<package::WorkbookSheet>> readWorkbookPart(const package::PartSource& part) override {
-        return readWorkbookSheets(parser(), part);
+        bool date1904 = false;
+        auto sheets = readWorkbookSheets(parser(), part, &date1904);
+        setDateSystem(date1904 ? DateSystem::From1904 : DateSystem::From1900);
+        return sheets;
     }
     Result<SharedStrings> readSharedStringsPart(const package::PartSource& part) override {
         return readSharedStrings(parser(), part);
     }
-    Result<void> scanCellPart(const package::PartSource& part, CellVisitor& visitor) override {
-        return scanSheetCells(parser(), part, visitor);
+    Result<CellFormats> readStylesPart(const package::PartSource& part) override {
+        return readStyles(parser(), part, DateSystem::From1900);
+    }
+    Result<void> scanCellPart(const package::PartSource& part, const CellFormats& formats, CellVisitor& visitor) override {
+        return scanFormattedCells(parser(), part, formats, visitor);
     }
     Result<void> readCommentsPart(const zip::Entry& part, std::vector<ShapeEntry>& out) override {
         return package::readComments(parser(), package::PartSource::inPackage(archive(), part), out);

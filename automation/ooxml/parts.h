@@ -7,6 +7,7 @@
 
 #include "automation/book/book_reader.h"
 #include "automation/book/bounded_text.h"
+#include "automation/book/cell_formats.h"
 #include "automation/book/limits.h"
 #include "automation/book/shared_strings.h"
 #include "automation/book/text_pool.h"
@@ -22,7 +23,13 @@ Result<SharedStrings> readSharedStrings(xml::SaxParser& parser, const package::P
 // The same on SaxParser alone: the reference the scanner is compared with.
 Result<SharedStrings> readSharedStringsSax(xml::SaxParser& parser, const package::PartSource& part);
 Result<void> scanSheetCells(xml::SaxParser& parser, const package::PartSource& part, CellVisitor& visitor);
+// The same, where a number cell whose style formats it as a date, time or percentage
+// is also passed its formula-bar text, after its number.
+Result<void> scanFormattedCells(xml::SaxParser& parser, const package::PartSource& part, const CellFormats& formats,
+                                CellVisitor& visitor);
 // The same on SaxParser alone: the reference the scanner is compared with.
 Result<void> scanSheetCellsSax(xml::SaxParser& parser, const package::PartSource& part, CellVisitor& visitor);
+// The number formats of the styles part (styles.xml) for the cells' "s" indexes.
+Result<CellFormats> readStyles(xml::SaxParser& parser, const package::PartSource& part, DateSystem dates);
 
 }  // namespace veskaro::automation::ooxml

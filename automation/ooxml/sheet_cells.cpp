@@ -15,7 +15,7 @@ enum class Capture { None, Value, Formula, Inline };
 // Runs on xml::XmlScanner, or on SaxParser through SaxAdapter for UTF-16 parts.
 class SheetHandler {
 public:
-    explicit SheetHandler(CellVisitor& visitor) : visitor_(visitor) {}
+    SheetHandler(CellVisitor& visitor, const CellFormats& formats) : visitor_(visitor), formats_(formats) {}
     bool stopRequested = false;
 
     template <class Attributes>
@@ -28,6 +28,8 @@ public:
             startRow(a.get("r"));
         } else if (local == "c") {
             startCell(a.get("r"), a.get("t"));
+            // Only a workbook with date or percentage styles needs a cell's style.
+            style_ = formats_.any() ? styleOf(a.get("s")) : 0;
         } else if (!inCell_) {
             return;
         } else if (local == "v") {
@@ -75,6 +77,12 @@ private:
         const auto [p, ec] = std::from_chars(r.data(), r.data() + r.size(), n);
         row_ = (ec == std::errc() && n > 0) ? n : row_ + 1;
         column_ = 0;
+    }
+
+    static std::uint32_t styleOf(std::string_view s) {
+        std::uint32_t style = 0;
+        const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), style);
+        return ec == std::errc() ? style : 0;
     }
 
     void startCell(std::string_view ref, std::string_view type) {
@@ -132,15 +140,27 @@ private:
             case Type::Bool:
                 if (value_ == "1" || value_ == "0") value_ = value_ == "1" ? "TRUE" : "FALSE";
                 break;
+            case Type::Number:
+                return value_.empty() || (visitor_.text(row_, column_, value_) && formattedValue());
             default:
                 break;
         }
         return value_.empty() || visitor_.text(row_, column_, value_);
     }
 
+    // A date, time or percentage is also found by its formula-bar text.
+    bool formattedValue() {
+        if (formats_.of(style_) == ValueFormat::General) return true;
+        double number = 0;
+        const auto [p, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), number);
+        if (ec != std::errc()) return true;
+        return formats_.visitValue(visitor_, row_, column_, number, style_);
+    }
+
     CellVisitor& visitor_;
+    const CellFormats& formats_;
     std::string value_, formula_, inline_;
-    std::uint32_t row_ = 0, column_ = 0;
+    std::uint32_t row_ = 0, column_ = 0, style_ = 0;
     Type type_ = Type::Number;
     Capture capture_ = Capture::None;
     int phonetic_ = 0;
@@ -149,13 +169,19 @@ private:
 
 }  // namespace
 
-Result<void> scanSheetCells(xml::SaxParser& parser, const package::PartSource& part, CellVisitor& visitor) {
-    SheetHandler handler(visitor);
+Result<void> scanFormattedCells(xml::SaxParser& parser, const package::PartSource& part, const CellFormats& formats,
+                                CellVisitor& visitor) {
+    SheetHandler handler(visitor, formats);
     return scanPart(parser, part, kMaxLargePart, handler);
 }
 
+Result<void> scanSheetCells(xml::SaxParser& parser, const package::PartSource& part, CellVisitor& visitor) {
+    return scanFormattedCells(parser, part, CellFormats{}, visitor);
+}
+
 Result<void> scanSheetCellsSax(xml::SaxParser& parser, const package::PartSource& part, CellVisitor& visitor) {
-    SheetHandler handler(visitor);
+    const CellFormats none;
+    SheetHandler handler(visitor, none);
     SaxAdapter<SheetHandler> adapter(handler);
     return part.parse(parser, kMaxLargePart, adapter);
 }

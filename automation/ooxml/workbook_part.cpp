@@ -10,9 +10,13 @@ class WorkbookHandler : public xml::SaxHandler {
 public:
     explicit WorkbookHandler(std::vector<package::WorkbookSheet>& out) : out_(out) {}
     bool tooMany = false;
+    bool date1904 = false;
 
     void startElement(std::string_view local, const xml::Attributes& a) override {
-        if (local == "sheets") {
+        if (local == "workbookPr") {
+            const std::string_view value = a.get("date1904");
+            date1904 = value == "1" || value == "true";
+        } else if (local == "sheets") {
             inSheets_ = true;
         } else if (inSheets_ && local == "sheet") {
             if (out_.size() >= kMaxSheets) {
@@ -45,11 +49,13 @@ private:
 
 }  // namespace
 
-Result<std::vector<package::WorkbookSheet>> readWorkbookSheets(xml::SaxParser& parser, const package::PartSource& workbookPart) {
+Result<std::vector<package::WorkbookSheet>> readWorkbookSheets(xml::SaxParser& parser, const package::PartSource& workbookPart,
+                                                               bool* date1904) {
     std::vector<package::WorkbookSheet> sheets;
     WorkbookHandler handler(sheets);
     if (auto status = workbookPart.parse(parser, kMaxLargePart, handler); !status)
         return status.error();
+    if (date1904) *date1904 = handler.date1904;
     if (handler.tooMany)
         return readError(std::string(workbookPart.name()), 0, "at most " + std::to_string(kMaxSheets) + " sheets");
     return sheets;

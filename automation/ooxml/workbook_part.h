@@ -11,7 +11,9 @@
 
 namespace veskaro::automation::ooxml {
 
-// The sheet list of workbook.xml, in workbook order.
-Result<std::vector<package::WorkbookSheet>> readWorkbookSheets(xml::SaxParser& parser, const package::PartSource& workbookPart);
+// The sheet list of workbook.xml, in workbook order; `date1904`, when given, is set
+// to whether serial dates count from 1904.
+Result<std::vector<package::WorkbookSheet>> readWorkbookSheets(xml::SaxParser& parser, const package::PartSource& workbookPart,
+                                                               bool* date1904 = nullptr);
 
 }  // namespace veskaro::automation::ooxml

@@ -57,7 +57,24 @@ Result<const SharedStrings*> PackageBook::sharedStrings() {
 Result<void> PackageBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
     auto part = sheets_.cellPart(sheet);
     if (!part) return part.error();
-    return scanCellPart(PartSource::inPackage(archive_, *part.value()), visitor);
+    return scanCellPart(PartSource::inPackage(archive_, *part.value()), cellFormats(), visitor);
+}
+
+// Styles that cannot be read lose only the dates' and percentages' formula-bar texts:
+// the cells are still found by their numbers, and the loss is reported.
+const CellFormats& PackageBook::cellFormats() {
+    if (!formats_) {
+        const zip::Entry* part = sheets_.stylesPart();
+        auto read = part ? readStylesPart(PartSource::inPackage(archive_, *part)) : Result<CellFormats>(CellFormats{});
+        if (read) {
+            formats_.emplace(std::move(read.value()));
+        } else {
+            noteDamage(read.error());
+            formats_.emplace();
+        }
+        formats_->dates = dates_;
+    }
+    return *formats_;
 }
 
 SheetShapes PackageBook::shapes(std::size_t sheet) { return sheets_.shapesOf(sheet, shapes_); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "automation/book/book_reader.h"
+#include "automation/book/cell_formats.h"
 #include "automation/book/reader_opening.h"
 #include "automation/package/package_shapes.h"
 #include "automation/package/package_sheets.h"
@@ -36,20 +37,26 @@ protected:
     // The format's part readers: once per book or per sheet, never per cell.
     virtual Result<std::vector<WorkbookSheet>> readWorkbookPart(const PartSource& part) = 0;
     virtual Result<SharedStrings> readSharedStringsPart(const PartSource& part) = 0;
-    virtual Result<void> scanCellPart(const PartSource& part, CellVisitor& visitor) = 0;
+    virtual Result<CellFormats> readStylesPart(const PartSource& part) = 0;
+    virtual Result<void> scanCellPart(const PartSource& part, const CellFormats& formats, CellVisitor& visitor) = 0;
     virtual Result<void> readCommentsPart(const zip::Entry& part, std::vector<ShapeEntry>& out) = 0;
 
     const zip::ZipArchive& archive() const { return archive_; }
     xml::SaxParser& parser() { return parser_; }
+    // What the workbook part says serial dates count from; set while it is read.
+    void setDateSystem(DateSystem dates) { dates_ = dates; }
 
 private:
     void noteUnlistedSheets(const std::string& workbookPart, const std::vector<WorkbookSheet>& listed,
                             const std::vector<Relationship>& rels);
+    const CellFormats& cellFormats();
 
     zip::ZipArchive archive_;
     xml::SaxParser parser_;
     PackageSheets sheets_;
     std::optional<Result<SharedStrings>> sharedStrings_;
+    DateSystem dates_ = DateSystem::From1900;
+    std::optional<CellFormats> formats_;
     PackageShapes shapes_;
 };
 

@@ -21,8 +21,11 @@ std::optional<SheetKind> sheetKindOf(std::string_view type) {
 void PackageSheets::relate(std::string workbookPart, std::vector<WorkbookSheet> listed,
                            const std::vector<Relationship>& rels) {
     workbookPart_ = std::move(workbookPart);
-    for (const auto& rel : rels)
-        if (!rel.external && typeIs(rel.type, "sharedStrings")) sharedStringsPart_ = rel.target;
+    for (const auto& rel : rels) {
+        if (rel.external) continue;
+        if (typeIs(rel.type, "sharedStrings")) sharedStringsPart_ = rel.target;
+        if (typeIs(rel.type, "styles")) stylesPart_ = rel.target;
+    }
 
     // First relationship of an id wins, as in a lookup by id.
     std::unordered_map<std::string_view, const Relationship*> byId;
@@ -62,6 +65,10 @@ Result<const zip::Entry*> PackageSheets::part(std::size_t sheet) const {
 
 const zip::Entry* PackageSheets::sharedStringsPart() const {
     return sharedStringsPart_.empty() ? nullptr : archive_.find(sharedStringsPart_);
+}
+
+const zip::Entry* PackageSheets::stylesPart() const {
+    return stylesPart_.empty() ? nullptr : archive_.find(stylesPart_);
 }
 
 Result<const zip::Entry*> PackageSheets::cellPart(std::size_t sheet) const {

@@ -24,6 +24,8 @@ public:
     const std::vector<SheetEntry>& entries() const { return sheets_; }
     // The shared strings part, nullptr where the workbook relates none.
     const zip::Entry* sharedStringsPart() const;
+    // The styles part, nullptr where the workbook relates none.
+    const zip::Entry* stylesPart() const;
     // The part whose cells the sheet shows; a chart sheet has none.
     Result<const zip::Entry*> cellPart(std::size_t sheet) const;
     // The sheet's shapes, read through `shapes`; a sheet without a part has none.
@@ -41,6 +43,7 @@ private:
     std::vector<SheetEntry> sheets_;
     std::vector<std::string> parts_;  // as related, empty where the relationship is missing
     std::string sharedStringsPart_;
+    std::string stylesPart_;
     std::vector<std::size_t> cellSources_;  // per sheet: the first sheet reading its part
 };
 

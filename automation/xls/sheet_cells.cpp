@@ -44,7 +44,8 @@ std::size_t fixedSize(std::uint16_t type) {
 
 class CellReader {
 public:
-    CellReader(const CellScanContext& sheet, CellVisitor& visitor) : sheet_(sheet), visitor_(visitor) {}
+    CellReader(const CellScanContext& sheet, CellVisitor& visitor)
+        : sheet_(sheet), visitor_(visitor), formats_(sheet.formats ? *sheet.formats : none_) {}
 
     // False once the visitor asks to stop.
     bool cell(SheetRecords& records, const BiffRecord& r);
@@ -53,8 +54,8 @@ private:
     bool emit(std::uint32_t row, std::uint32_t column, std::string_view text) {
         return text.empty() || visitor_.text(row + 1, column + 1, text);
     }
-    bool number(std::uint32_t row, std::uint32_t column, double value) {
-        return emit(row, column, NumberText(value));
+    bool number(std::uint32_t row, std::uint32_t column, std::uint16_t xf, double value) {
+        return emit(row, column, NumberText(value)) && formats_.visitValue(visitor_, row + 1, column + 1, value, xf);
     }
     bool label(const BiffRecord& r);
     bool mulRk(const BiffRecord& r);
@@ -72,6 +73,8 @@ private:
 
     const CellScanContext& sheet_;
     CellVisitor& visitor_;
+    static inline const CellFormats none_{};
+    const CellFormats& formats_;
     // The cell of a formula whose cached string comes in the STRING record after it.
     std::optional<std::pair<std::uint16_t, std::uint16_t>> pendingString_;
     std::vector<BiffRecord> chain_;
@@ -104,10 +107,12 @@ bool CellReader::cell(SheetRecords& records, const BiffRecord& r) {
             return label(r);
         case record::kNumber:
             if (d.size() < kCellHeader + 8) return true;
-            return number(cfb::le16(d.data()), cfb::le16(d.data() + 2), readDouble(d.data() + kCellHeader));
+            return number(cfb::le16(d.data()), cfb::le16(d.data() + 2), cfb::le16(d.data() + 4),
+                          readDouble(d.data() + kCellHeader));
         case record::kRk:
             if (d.size() < kCellHeader + 4) return true;
-            return number(cfb::le16(d.data()), cfb::le16(d.data() + 2), RkValue(cfb::le32(d.data() + kCellHeader)));
+            return number(cfb::le16(d.data()), cfb::le16(d.data() + 2), cfb::le16(d.data() + 4),
+                          RkValue(cfb::le32(d.data() + kCellHeader)));
         case record::kMulRk:
             return mulRk(r);
         case record::kMulBlank:
@@ -170,7 +175,7 @@ bool CellReader::mulRk(const BiffRecord& r) {
     const std::size_t inGrid = std::min<std::size_t>(count, 0x10000u - first);
     for (std::size_t i = 0; i < inGrid; ++i) {
         const unsigned char* p = d.data() + 4 + i * kRkCell;
-        if (!number(row, first + static_cast<std::uint32_t>(i), RkValue(cfb::le32(p + 2)))) return false;
+        if (!number(row, first + static_cast<std::uint32_t>(i), cfb::le16(p), RkValue(cfb::le32(p + 2)))) return false;
     }
     return true;
 }
@@ -187,7 +192,7 @@ bool CellReader::formula(const BiffRecord& r) {
     const std::uint16_t row = cfb::le16(d.data());
     const std::uint16_t column = cfb::le16(d.data() + 2);
     const unsigned char* result = d.data() + kCellHeader;
-    if (cfb::le16(result + 6) != kNotANumber) return number(row, column, readDouble(result));
+    if (cfb::le16(result + 6) != kNotANumber) return number(row, column, cfb::le16(d.data() + 4), readDouble(result));
     switch (result[0]) {
         case kStringResult:
             pendingString_.emplace(row, column);

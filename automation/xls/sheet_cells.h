@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "automation/book/book_reader.h"
+#include "automation/book/cell_formats.h"
 #include "automation/xls/code_page.h"
 #include "automation/xls/record_stream.h"
 
@@ -18,6 +19,9 @@ struct CellScanContext {
     const char* part = "Workbook";
     // Receives damage read past: records whose cells are read only in part.
     std::vector<ReadError>* damage = nullptr;
+    // The styles' number formats: a date, time or percentage is also passed its
+    // formula-bar text. None when not given.
+    const CellFormats* formats = nullptr;
 };
 
 // Cells read before damage are passed on; the damage that ends the sheet is the error

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "automation/xls/code_page.h"
+#include "automation/xls/format_records.h"
 #include "automation/xls/shared_string_table.h"
 #include "automation/xls/sheet_cells.h"
 #include "automation/xls/sheet_objects.h"
@@ -60,6 +61,7 @@ private:
         std::vector<ReadError> unreadable;
     };
     const ShapesRead& readShapes(std::size_t sheet);
+    const CellFormats& cellFormats();
     void placeSheets();
     // The stream up to where the next sheet starts: a sheet's records are read no
     // further, so sheet positions that point into one another cannot make reading
@@ -72,6 +74,7 @@ private:
     CodePage codePage_;
     std::vector<SheetEntry> sheets_;
     std::optional<SharedStrings> sharedStrings_;
+    std::optional<CellFormats> formats_;
     std::vector<std::size_t> sheetEnds_;
     std::vector<std::size_t> cellSources_;  // per sheet: the first sheet at the same position
     std::vector<std::optional<ShapesRead>> shapes_;  // by cell source
@@ -138,7 +141,7 @@ Result<void> XlsBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
     auto strings = sharedStrings();
     SharedIndexCheck checked(visitor, strings.value()->size());
     std::vector<ReadError> damage;
-    CellScanContext context{sheetStream(sheet), position, globals_.biff8, &codePage_, part_, &damage};
+    CellScanContext context{sheetStream(sheet), position, globals_.biff8, &codePage_, part_, &damage, &cellFormats()};
     Result<void> scanned = scanSheetCells(context, checked);
     if (checked.outside) {
         const auto [row, column, index] = *checked.outside;
@@ -150,6 +153,17 @@ Result<void> XlsBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
     }
     for (ReadError& error : damage) noteDamage(std::move(error));
     return scanned;
+}
+
+// Formats that cannot be read lose only the dates' and percentages' formula-bar
+// texts: the cells are still found by their numbers, and the loss is reported.
+const CellFormats& XlsBook::cellFormats() {
+    if (!formats_) {
+        FormatReading read = readFormatRecords(stream_, globals_.biff8, codePage_, part_);
+        if (read.damage) noteDamage(*read.damage);
+        formats_.emplace(std::move(read.formats));
+    }
+    return *formats_;
 }
 
 const XlsBook::ShapesRead& XlsBook::readShapes(std::size_t sheet) {

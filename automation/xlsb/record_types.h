@@ -28,7 +28,14 @@ inline constexpr std::uint32_t kEndSst = 0x00A0;
 
 // The workbook part.
 inline constexpr std::uint32_t kEndBundleShs = 0x0090;
+inline constexpr std::uint32_t kWbProp = 0x0099;
 inline constexpr std::uint32_t kBundleSh = 0x009C;
+
+// The styles part.
+inline constexpr std::uint32_t kFmt = 0x002C;
+inline constexpr std::uint32_t kXf = 0x002F;
+inline constexpr std::uint32_t kBeginCellXfs = 0x0269;
+inline constexpr std::uint32_t kEndCellXfs = 0x026A;
 
 // Comments parts.
 inline constexpr std::uint32_t kEndCommentList = 0x027A;

@@ -15,11 +15,14 @@ namespace {
 // it is not found either, and the sheet is reported as searched in part.
 constexpr std::uint32_t kRows = 1u << 20;
 constexpr std::uint32_t kColumns = 1u << 14;
+// A cell's style index is the low 24 bits of the word after its column; the flags
+// above it say nothing of the value.
+constexpr std::uint32_t kStyleBits = 0x00FF'FFFF;
 
 class SheetRecords : public RecordHandler {
 public:
-    SheetRecords(std::string_view partName, CellVisitor& visitor, SheetDamage& damage)
-        : partName_(partName), visitor_(visitor), damage_(damage) {}
+    SheetRecords(std::string_view partName, CellVisitor& visitor, SheetDamage& damage, const CellFormats& formats)
+        : partName_(partName), visitor_(visitor), damage_(damage), formats_(formats) {}
 
     // Blank cells hold only a style: passed over unread like any other record.
     bool wants(std::uint32_t type) const override {
@@ -46,8 +49,9 @@ public:
             return true;
         }
         // Every cell record opens with its column and style.
-        std::uint32_t column = 0;
-        if (!cursor.u32(column) || !cursor.skip(4)) return fail(r, "a cell's column and style");
+        std::uint32_t column = 0, style = 0;
+        if (!cursor.u32(column) || !cursor.u32(style)) return fail(r, "a cell's column and style");
+        style_ = style & kStyleBits;
         if (row_ == 0) return true;
         if (column >= kColumns) {
             note(r, "a column within the sheet's " + std::to_string(kColumns) + ", not column " +
@@ -65,11 +69,11 @@ private:
         switch (r.type) {
             case rt::kCellRk:
                 if (!cursor.u32(u)) return fail(r, "a number");
-                return emit(column, NumberText(RkValue(u)));
+                return emitNumber(column, RkValue(u));
             case rt::kCellReal:
             case rt::kFmlaNum:
                 if (!cursor.f64(number)) return fail(r, "a number");
-                return emit(column, NumberText(number));
+                return emitNumber(column, number);
             case rt::kCellBool:
             case rt::kFmlaBool:
                 if (!cursor.u8(byte)) return fail(r, "a boolean");
@@ -97,6 +101,9 @@ private:
     }
 
     bool emit(std::uint32_t column, std::string_view text) { return text.empty() || visitor_.text(row_, column, text); }
+    bool emitNumber(std::uint32_t column, double value) {
+        return emit(column, NumberText(value)) && formats_.visitValue(visitor_, row_, column, value, style_);
+    }
 
     // Damage read past: the first is kept for the report, the scan goes on.
     void note(const Record& r, std::string expected) {
@@ -111,7 +118,9 @@ private:
     std::string_view partName_;
     CellVisitor& visitor_;
     SheetDamage& damage_;
+    const CellFormats& formats_;
     std::string text_;
+    std::uint32_t style_ = 0;
     // 1-based; 0 while the current row is past the sheet's last. Cells before any
     // row header are taken as the first row's, as a lenient writer means them.
     std::uint32_t row_ = 1;
@@ -120,8 +129,9 @@ private:
 
 }  // namespace
 
-Result<void> scanSheetBin(const package::PartSource& part, CellVisitor& visitor, SheetDamage& damage) {
-    SheetRecords handler(part.name(), visitor, damage);
+Result<void> scanSheetBin(const package::PartSource& part, CellVisitor& visitor, SheetDamage& damage,
+                          const CellFormats& formats) {
+    SheetRecords handler(part.name(), visitor, damage, formats);
     return readRecords(part, kMaxLargePart, handler);
 }
 

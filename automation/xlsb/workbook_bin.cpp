@@ -12,11 +12,21 @@ class WorkbookRecords : public RecordHandler {
 public:
     WorkbookRecords(std::string_view partName, std::vector<package::WorkbookSheet>& out)
         : partName_(partName), out_(out) {}
+    bool date1904 = false;
 
-    bool wants(std::uint32_t type) const override { return type == rt::kBundleSh || type == rt::kEndBundleShs; }
+    bool wants(std::uint32_t type) const override {
+        return type == rt::kBundleSh || type == rt::kEndBundleShs || type == rt::kWbProp;
+    }
 
     bool record(const Record& r) override {
         if (r.type == rt::kEndBundleShs) return false;  // nothing after the sheet list is needed
+        if (r.type == rt::kWbProp) {
+            // Its flags open it; bit 0 says serial dates count from 1904.
+            std::uint32_t flags = 0;
+            RecordCursor cursor(r.data);
+            date1904 = cursor.u32(flags) && (flags & 1u) != 0;
+            return true;
+        }
         if (out_.size() >= kMaxSheets)
             return fail(r, "at most " + std::to_string(kMaxSheets) + " sheets");
         package::WorkbookSheet sheet;
@@ -52,10 +62,11 @@ private:
 
 }  // namespace
 
-Result<std::vector<package::WorkbookSheet>> readWorkbookBin(const package::PartSource& part) {
+Result<std::vector<package::WorkbookSheet>> readWorkbookBin(const package::PartSource& part, bool* date1904) {
     std::vector<package::WorkbookSheet> sheets;
     WorkbookRecords handler(part.name(), sheets);
     if (auto status = readRecords(part, kMaxLargePart, handler); !status) return status.error();
+    if (date1904) *date1904 = handler.date1904;
     // Every workbook has a sheet. A part that lists none has lost its entries (their
     // record types changed, or a length lie earlier threw the records off): it is
     // damaged, never an empty workbook found to hold nothing.

@@ -47,17 +47,23 @@ public:
 
 private:
     Result<std::vector<package::WorkbookSheet>> readWorkbookPart(const PartSource& part) override {
-        return readWorkbookBin(part);
+        bool date1904 = false;
+        auto sheets = readWorkbookBin(part, &date1904);
+        setDateSystem(date1904 ? DateSystem::From1904 : DateSystem::From1900);
+        return sheets;
     }
     Result<SharedStrings> readSharedStringsPart(const PartSource& part) override {
         return readSharedStringsBin(part);
     }
-    Result<void> scanCellPart(const PartSource& part, CellVisitor& visitor) override {
+    Result<CellFormats> readStylesPart(const PartSource& part) override {
+        return readStylesBin(part, DateSystem::From1900);
+    }
+    Result<void> scanCellPart(const PartSource& part, const CellFormats& formats, CellVisitor& visitor) override {
         SheetDamage damage;
         // Every caller of a scan resolves shared strings, so the table is read by now
         // or at once; an index is checked against it only when it could be read.
         if (auto shared = sharedStrings()) damage.sharedStrings = shared.value()->size();
-        auto status = scanSheetBin(part, visitor, damage);
+        auto status = scanSheetBin(part, visitor, damage, formats);
         if (damage.first) noteDamage(*damage.first);
         return status;
     }
