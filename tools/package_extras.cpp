@@ -55,6 +55,15 @@ bool setMacroEnabled(PackageEditor& package, std::string& error) {
     return true;
 }
 
+bool setDate1904(PackageEditor& package, std::string& error) {
+    auto workbook = package.read(kWorkbookPart);
+    const auto at = workbook ? workbook->find("<workbookPr") : std::string::npos;
+    if (at == std::string::npos) return fail(error, "no workbookPr in xl/workbook.xml");
+    workbook->insert(at + 11, " date1904=\"1\"");
+    package.write(std::string(kWorkbookPart), std::move(*workbook));
+    return true;
+}
+
 std::string freeDrawingPart(const PackageEditor& package) {
     for (int n = 1;; ++n) {
         auto name = "xl/drawings/drawing" + std::to_string(n) + ".xml";
@@ -140,6 +149,7 @@ bool addPackageExtras(const std::filesystem::path& package, const PackageExtras&
         if (!markVeryHidden(*editor, position, error)) return false;
     if (!addTextBoxes(*editor, extras.textBoxes, error)) return false;
     if (extras.macroEnabled && !setMacroEnabled(*editor, error)) return false;
+    if (extras.date1904 && !setDate1904(*editor, error)) return false;
     return editor->commit(error);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the installed libxlsxwriter (1.1.4) cannot write, added to a package it has
-// saved: text boxes, very hidden sheets and the macro-enabled workbook type of .xlsm.
+// saved: text boxes, very hidden sheets, the macro-enabled workbook type of .xlsm and the
+// 1904 date system.
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -16,8 +17,10 @@ struct PackageExtras {
     std::vector<int> veryHiddenSheets;
     // Excel refuses an .xlsm whose workbook part has the plain .xlsx type.
     bool macroEnabled = false;
+    // Serial dates counting from 1904 (workbookPr's date1904).
+    bool date1904 = false;
 
-    bool empty() const { return textBoxes.empty() && veryHiddenSheets.empty() && !macroEnabled; }
+    bool empty() const { return textBoxes.empty() && veryHiddenSheets.empty() && !macroEnabled && !date1904; }
 };
 
 // 2026-01-01T00:00:00Z, set as the creation time of every generated workbook so

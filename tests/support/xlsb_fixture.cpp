@@ -29,6 +29,17 @@ enum Rt : std::uint32_t {
     kFmlaBool = 0x000A,
     kFmlaError = 0x000B,
     kSstItem = 0x0013,
+    kFmt = 0x002C,
+    kXf = 0x002F,
+    kWbProp = 0x0099,
+    kBeginStyleSheet = 0x0116,
+    kEndStyleSheet = 0x0117,
+    kBeginFmts = 0x0267,
+    kEndFmts = 0x0268,
+    kBeginCellXfs = 0x0269,
+    kEndCellXfs = 0x026A,
+    kBeginCellStyleXfs = 0x0272,
+    kEndCellStyleXfs = 0x0273,
     kBeginSheet = 0x0081,
     kEndSheet = 0x0082,
     kBeginBook = 0x0083,
@@ -125,8 +136,51 @@ std::optional<std::uint8_t> errorCode(std::string_view text) {
     return it->second;
 }
 
-// A cell's column and style (style 0, no phonetic display).
-std::string cellHead(const CellRef& at) { return xlsbU32(at.col) + xlsbU32(0); }
+// A cell's column and style (no phonetic display).
+std::string cellHead(const CellRef& at, std::uint32_t style) { return xlsbU32(at.col) + xlsbU32(style); }
+
+// BrtXF: parent style, number format, then font, fill, border, rotation, indent and
+// flags left 0.
+std::string xfRecord(std::uint16_t format) { return xlsbRecord(kXf, u16(0) + u16(format) + std::string(12, '\0')); }
+
+// The styles part: cell style 0 is General, each further one has a format the cells
+// use, built in or defined here from id 164 on as a writer numbers them. The one
+// style template (BrtBeginCellStyleXFs) has a date format that no cell names, so a
+// reader counting its BrtXF as a cell style shows.
+class StyleTable {
+public:
+    std::uint32_t styleOf(const NumberFormat& format) {
+        if (format.code.empty() && format.id == 0) return 0;
+        const std::string key = format.code.empty() ? "#" + std::to_string(format.id) : format.code;
+        const auto [it, added] = styles_.emplace(key, static_cast<std::uint32_t>(formats_.size() + 1));
+        if (added) formats_.push_back(format);
+        return it->second;
+    }
+    bool empty() const { return formats_.empty(); }
+    std::string part() const {
+        std::string defined, cellStyles = xfRecord(0);
+        std::uint16_t next = 164;
+        std::uint32_t count = 0;
+        for (const NumberFormat& format : formats_) {
+            std::uint16_t id = format.id;
+            if (!format.code.empty()) {
+                id = next++;
+                defined += xlsbRecord(kFmt, u16(id) + xlsbWideString(format.code));
+                ++count;
+            }
+            cellStyles += xfRecord(id);
+        }
+        return xlsbRecord(kBeginStyleSheet, {}) + xlsbRecord(kBeginFmts, xlsbU32(count)) + defined +
+               xlsbRecord(kEndFmts, {}) + xlsbRecord(kBeginCellStyleXfs, xlsbU32(1)) + xfRecord(14) +
+               xlsbRecord(kEndCellStyleXfs, {}) +
+               xlsbRecord(kBeginCellXfs, xlsbU32(static_cast<std::uint32_t>(formats_.size() + 1))) + cellStyles +
+               xlsbRecord(kEndCellXfs, {}) + xlsbRecord(kEndStyleSheet, {});
+    }
+
+private:
+    std::map<std::string, std::uint32_t> styles_;
+    std::vector<NumberFormat> formats_;
+};
 
 // The formula kept beside a cached value: "=1" (PtgInt 1), no extra data. The reader
 // never turns formulas into text, so one placeholder serves every cell.
@@ -199,7 +253,15 @@ public:
             overrides += override("xl/sharedStrings.bin", "application/vnd.ms-excel.sharedStrings");
             parts.push_back({"xl/sharedStrings.bin", shared_.part()});
         }
-        const std::string workbook = xlsbRecord(kBeginBook, {}) + xlsbRecord(kBeginBundleShs, {}) + bundles +
+        if (!styles_.empty()) {
+            workbookRels += relationship("rIdStyles", std::string(kRelNs) + "styles", "styles.bin");
+            overrides += override("xl/styles.bin", "application/vnd.ms-excel.styles");
+            parts.push_back({"xl/styles.bin", styles_.part()});
+        }
+        // Flags (bit 0: the 1904 date system), theme version, code name.
+        const std::string properties =
+            book_.date1904 ? xlsbRecord(kWbProp, xlsbU32(1) + xlsbU32(0) + xlsbWideString("")) : std::string();
+        const std::string workbook = xlsbRecord(kBeginBook, {}) + properties + xlsbRecord(kBeginBundleShs, {}) + bundles +
                                      xlsbRecord(kEndBundleShs, {}) + xlsbRecord(kEndBook, {});
         out = {{"[Content_Types].xml", contentTypes(overrides)},
                {"_rels/.rels", rels(relationship("rId1", std::string(kRelNs) + "officeDocument", "xl/workbook.bin"))},
@@ -302,7 +364,7 @@ private:
     }
 
     std::optional<std::string> cellRecord(const XlsbCell& cell, std::string& why) {
-        const std::string head = cellHead(cell.at);
+        const std::string head = cellHead(cell.at, styles_.styleOf(cell.format));
         std::optional<std::uint8_t> code;
         if (cell.kind == XlsbCellKind::Error || cell.kind == XlsbCellKind::FormulaError) {
             code = errorCode(cell.text);
@@ -356,6 +418,7 @@ private:
 
     const XlsbBook& book_;
     SharedTable shared_;
+    StyleTable styles_;
     int drawings_ = 0, comments_ = 0;
 };
 

@@ -53,6 +53,14 @@ struct XlsbCell {
     std::vector<std::string> runs;
     std::string phonetic;            // a shared string's phonetic reading, if any
     std::string formulaText;         // "=A1+1", for other formats; the binary cell keeps a placeholder formula
+    NumberFormat format;             // General unless given; a cell style is written for each one used
+
+    // The cell with a number format of its own.
+    XlsbCell formatted(NumberFormat numberFormat) const {
+        XlsbCell out = *this;
+        out.format = std::move(numberFormat);
+        return out;
+    }
 
     static XlsbCell blank(CellRef at);
     static XlsbCell shared(CellRef at, std::string text);
@@ -85,13 +93,14 @@ struct XlsbSheet {
 
 struct XlsbBook {
     std::vector<XlsbSheet> sheets;
+    bool date1904 = false;  // serial dates count from 1904/1/1 (BrtWbProp)
 
     XlsbSheet& addSheet(std::string name, SheetState state = SheetState::Visible,
                         automation::SheetKind kind = automation::SheetKind::Worksheet);
 };
 
 // The package's parts in order: content types first, then the workbook, its sheets and
-// what they relate. Empty with the reason in `why` when the description cannot be
+// what they relate; a styles part (xl/styles.bin) when a cell has a number format. Empty with the reason in `why` when the description cannot be
 // written (an RK value RK cannot hold, an unknown error text).
 std::vector<ZipEntry> xlsbEntries(const XlsbBook& book, std::string* why = nullptr);
 bool writeXlsb(const std::filesystem::path& path, const XlsbBook& book, std::string* why = nullptr);

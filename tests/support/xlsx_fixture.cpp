@@ -34,6 +34,13 @@ lxw_error writeRichText(lxw_workbook* workbook, lxw_worksheet* sheet, CellRef at
     return worksheet_write_rich_string(sheet, at.row, at.col, pointers.data(), nullptr);
 }
 
+lxw_format* numberFormat(lxw_workbook* workbook, const NumberFormat& number) {
+    lxw_format* format = workbook_add_format(workbook);
+    if (number.code.empty()) format_set_num_format_index(format, static_cast<std::uint8_t>(number.id));
+    else format_set_num_format(format, number.code.c_str());
+    return format;
+}
+
 }  // namespace
 
 CellRef::CellRef(const char* a1) : row(0), col(0) {
@@ -75,6 +82,12 @@ XlsxFixture& XlsxFixture::number(CellRef at, double value) {
     });
 }
 
+XlsxFixture& XlsxFixture::number(CellRef at, double value, NumberFormat format) {
+    return add([at, value, format = std::move(format)](lxw_workbook* workbook, lxw_worksheet* sheet) {
+        return worksheet_write_number(sheet, at.row, at.col, value, numberFormat(workbook, format));
+    });
+}
+
 XlsxFixture& XlsxFixture::boolean(CellRef at, bool value) {
     return add([at, value](lxw_workbook*, lxw_worksheet* sheet) {
         return worksheet_write_boolean(sheet, at.row, at.col, value ? 1 : 0, nullptr);
@@ -85,6 +98,19 @@ XlsxFixture& XlsxFixture::formula(CellRef at, std::string formula, double cached
     return add([at, formula = std::move(formula), cached](lxw_workbook*, lxw_worksheet* sheet) {
         return worksheet_write_formula_num(sheet, at.row, at.col, formula.c_str(), nullptr, cached);
     });
+}
+
+XlsxFixture& XlsxFixture::formula(CellRef at, std::string formula, double cached, NumberFormat format) {
+    return add([at, formula = std::move(formula), cached, format = std::move(format)](lxw_workbook* workbook,
+                                                                                      lxw_worksheet* sheet) {
+        return worksheet_write_formula_num(sheet, at.row, at.col, formula.c_str(), numberFormat(workbook, format),
+                                           cached);
+    });
+}
+
+XlsxFixture& XlsxFixture::date1904() {
+    date1904_ = true;
+    return *this;
 }
 
 XlsxFixture& XlsxFixture::formula(CellRef at, std::string formula, std::string cached) {
@@ -136,6 +162,7 @@ bool XlsxFixture::save(const std::filesystem::path& path) {
     if (!written) return failSave(path, error_);
     if (closed != LXW_NO_ERROR) return failSave(path, std::string("libxlsxwriter: ") + lxw_strerror(closed));
     extras.macroEnabled = isXlsmName(path);
+    extras.date1904 = date1904_;
     std::string extrasError;
     if (!addPackageExtras(path, extras, extrasError)) return failSave(path, extrasError);
     return true;

@@ -34,6 +34,16 @@ struct CellRef {
     std::uint16_t col;
 };
 
+// A cell's number format: a built-in id, or a format code of its own (the writer
+// gives a code it knows its built-in id).
+struct NumberFormat {
+    std::uint16_t id = 0;  // used when there is no code; 0 is General
+    std::string code;
+
+    static NumberFormat builtIn(std::uint16_t id) { return {id, {}}; }
+    static NumberFormat custom(std::string code) { return {0, std::move(code)}; }
+};
+
 struct RichRun {
     std::string text;
     bool bold = false;
@@ -47,9 +57,11 @@ public:
     XlsxFixture& sheet(std::string name, SheetState state = SheetState::Visible);
     XlsxFixture& text(CellRef at, std::string value);
     XlsxFixture& number(CellRef at, double value);
+    XlsxFixture& number(CellRef at, double value, NumberFormat format);
     XlsxFixture& boolean(CellRef at, bool value);
     // A formula with the result a reader sees without recalculating.
     XlsxFixture& formula(CellRef at, std::string formula, double cached);
+    XlsxFixture& formula(CellRef at, std::string formula, double cached, NumberFormat format);
     XlsxFixture& formula(CellRef at, std::string formula, std::string cached);
     // Two runs or more; libxlsxwriter refuses a single run and save() then fails.
     XlsxFixture& richText(CellRef at, std::vector<RichRun> runs);
@@ -59,6 +71,9 @@ public:
     // A chart sheet with a column chart of `values` (a range such as "=Data!$B$1:$B$3");
     // the worksheet for following cell calls stays the same.
     XlsxFixture& chartSheet(std::string name, std::string title, std::string values);
+
+    // Serial dates count from 1904/1/1 rather than 1900/1/1.
+    XlsxFixture& date1904();
 
     // Writes the workbook; a name ending in .xlsm gets the macro-enabled workbook type.
     // On failure returns false, removes the file and explains in error().
@@ -86,6 +101,7 @@ private:
 
     std::vector<Sheet> sheets_;
     int currentWorksheet_ = -1;
+    bool date1904_ = false;
     std::string error_;
 };
 

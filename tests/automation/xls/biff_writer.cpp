@@ -47,11 +47,11 @@ Record bof(bool biff8, std::uint16_t substream) {
 Record eof() { return Record{0x000A, {}}; }
 Record codePage(std::uint16_t number) { return Payload().u16(number).as(0x0042); }
 Record filePass() { return Payload().u16(0).u16(0x1234).u16(0x5678).as(0x002F); }  // XOR obfuscation
-Record number(unsigned row, unsigned col, double value) {
-    return Payload().u16(row).u16(col).u16(15).f64(value).as(0x0203);
+Record number(unsigned row, unsigned col, double value, unsigned xf) {
+    return Payload().u16(row).u16(col).u16(xf).f64(value).as(0x0203);
 }
-Record rk(unsigned row, unsigned col, std::uint32_t value) {
-    return Payload().u16(row).u16(col).u16(15).u32(value).as(0x027E);
+Record rk(unsigned row, unsigned col, std::uint32_t value, unsigned xf) {
+    return Payload().u16(row).u16(col).u16(xf).u32(value).as(0x027E);
 }
 Record labelSst(unsigned row, unsigned col, std::uint32_t index) {
     return Payload().u16(row).u16(col).u16(15).u32(index).as(0x00FD);
@@ -65,9 +65,9 @@ Record labelBytes(unsigned row, unsigned col, std::string_view bytes) {
 Record boolErr(unsigned row, unsigned col, unsigned value, bool error) {
     return Payload().u16(row).u16(col).u16(15).u8(value).u8(error ? 1 : 0).as(0x0205);
 }
-Record formulaNumber(unsigned row, unsigned col, double value) {
+Record formulaNumber(unsigned row, unsigned col, double value, unsigned xf) {
     // Result, options, cache id, then a formula of one token: ptgInt 1.
-    return Payload().u16(row).u16(col).u16(15).f64(value).u16(0).u32(0).u16(3).u8(0x1E).u16(1).as(0x0006);
+    return Payload().u16(row).u16(col).u16(xf).f64(value).u16(0).u32(0).u16(3).u8(0x1E).u16(1).as(0x0006);
 }
 Record formulaResult(unsigned row, unsigned col, unsigned type, unsigned value) {
     return Payload()
@@ -83,6 +83,18 @@ Record sst(const std::vector<std::u16string>& strings) {
     for (const auto& s : strings) p.unicodeString(s);
     return p.as(0x00FC);
 }
+
+Record format(std::uint16_t id, std::u16string_view code) { return Payload().u16(id).unicodeString(code).as(0x041E); }
+Record formatBytes(std::uint16_t id, std::string_view code) {
+    return Payload().u16(id).u8(static_cast<unsigned>(code.size())).raw(code).as(0x041E);
+}
+Record xf(bool biff8, std::uint16_t formatId) {
+    // Font and format, then alignment, borders and colours left 0: 20 bytes in BIFF8, 16 before.
+    Payload p;
+    p.u16(0).u16(formatId).raw(Bytes(biff8 ? 16 : 12, 0));
+    return p.as(0x00E0);
+}
+Record dateMode(bool date1904) { return Payload().u16(date1904 ? 1 : 0).as(0x0022); }
 
 Bytes recordBytes(const Record& r) {
     Payload p;

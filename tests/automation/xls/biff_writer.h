@@ -40,20 +40,27 @@ Record bof(bool biff8, std::uint16_t substream);
 Record eof();
 Record codePage(std::uint16_t number);
 Record filePass();
-Record number(unsigned row, unsigned col, double value);
-Record rk(unsigned row, unsigned col, std::uint32_t rk);
+// Cells name their style (XF) by index; 15 is the default cell style of real writers.
+Record number(unsigned row, unsigned col, double value, unsigned xf = 15);
+Record rk(unsigned row, unsigned col, std::uint32_t rk, unsigned xf = 15);
 Record labelSst(unsigned row, unsigned col, std::uint32_t index);
 Record label(unsigned row, unsigned col, std::u16string_view text);  // BIFF8
 Record labelBytes(unsigned row, unsigned col, std::string_view bytes);  // BIFF5/7, code-page bytes
 Record boolErr(unsigned row, unsigned col, unsigned value, bool error);
 // A FORMULA whose cached result is a double.
-Record formulaNumber(unsigned row, unsigned col, double value);
+Record formulaNumber(unsigned row, unsigned col, double value, unsigned xf = 15);
 // A FORMULA whose cached result is not a double: type 0 string (a STRING follows),
 // 1 boolean, 2 error, 3 empty string; `value` is the boolean or error code.
 Record formulaResult(unsigned row, unsigned col, unsigned type, unsigned value = 0);
 Record string(std::u16string_view text);  // BIFF8 STRING
 // SST holding whole strings, none split.
 Record sst(const std::vector<std::u16string>& strings);
+// Number formats and cell styles of the globals: FORMAT (BIFF8 a Unicode code, BIFF5/7
+// code-page bytes), XF naming a format, DATEMODE (1904 when set).
+Record format(std::uint16_t id, std::u16string_view code);
+Record formatBytes(std::uint16_t id, std::string_view code);
+Record xf(bool biff8, std::uint16_t formatId);
+Record dateMode(bool date1904);
 
 struct Sheet {
     std::string name;        // BIFF8: written as UTF-16; BIFF5: these bytes as they are
