@@ -36,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 2: (void)readDrawingShapes(parser, part, shapes); break;
         case 3: (void)readComments(parser, part, shapes); break;
         case 4: readVmlShapes(text, shapes); break;
-        case 5: (void)readWorkbookSheets(parser, part); break;
+        case 5:  // the two parts read once per workbook
+            (void)readWorkbookSheets(parser, part);
+            (void)readStyles(parser, part, DateSystem::From1900);
+            break;
         case 6: (void)parseRelationships(parser, part, "xl/worksheets/sheet1.xml"); break;
     }
     return 0;

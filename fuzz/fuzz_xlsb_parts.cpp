@@ -30,8 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Visitor visitor;
     xlsb::SheetDamage damage;
     switch (data[0] & 3) {
-        case 0: (void)xlsb::readWorkbookBin(part); break;
-        case 1: (void)xlsb::scanSheetBin(part, visitor, damage); break;
+        case 0:  // the two parts read once per workbook
+            (void)xlsb::readWorkbookBin(part);
+            (void)xlsb::readStylesBin(part, DateSystem::From1900);
+            break;
+        case 1: {
+            // Styles 0 to 2 a date, a time and a percentage, so numbers are also printed so.
+            CellFormatsBuilder styles;
+            for (const std::uint32_t format : {14u, 21u, 9u}) (void)styles.addStyle(format);
+            (void)xlsb::scanSheetBin(part, visitor, damage, styles.build(DateSystem::From1900));
+            break;
+        }
         case 2: (void)xlsb::readSharedStringsBin(part); break;
         case 3: (void)xlsb::readCommentsBin(part, notes); break;
     }
