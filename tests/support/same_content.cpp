@@ -22,7 +22,11 @@ XlsxFixture sameContentXlsx() {
         .number("A2", 0.25)
         .number("A3", -7)
         .number("A4", 1e21)
-        .text("B1", "kein Treffer");
+        .text("B1", "kein Treffer")
+        .number("C1", 45383, NumberFormat::builtIn(14))
+        .number("C2", 45383.5625, NumberFormat::builtIn(22))
+        .number("C3", 0.5625, NumberFormat::builtIn(21))
+        .number("C4", 0.125, NumberFormat::builtIn(10));
     return book;
 }
 
@@ -48,6 +52,10 @@ XlsbBook sameContentXlsb() {
         XlsbCell::rk("A3", -7),
         XlsbCell::number("A4", 1e21),
         XlsbCell::inlineText("B1", "kein Treffer"),
+        XlsbCell::number("C1", 45383).formatted(NumberFormat::builtIn(14)),
+        XlsbCell::number("C2", 45383.5625).formatted(NumberFormat::builtIn(22)),
+        XlsbCell::number("C3", 0.5625).formatted(NumberFormat::builtIn(21)),
+        XlsbCell::number("C4", 0.125).formatted(NumberFormat::builtIn(10)),
     };
     return book;
 }

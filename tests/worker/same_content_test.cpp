@@ -84,6 +84,9 @@ const std::vector<Query>& queries() {
         {{"zahlen"}, false},              // a sheet name is not cell text
         {{"42", "0.25", "-7", "1E+21"}},  // numbers as a package prints them
         {{"kein", "quetzal"}},            // keywords on two sheets: no hit
+        {{"2024/4/1"}},                   // a date and a date-time as the formula bar shows them
+        {{"13:30:00", "12.5%"}},          // a time and a percentage
+        {{"45383.5625"}},                 // a date-time's number is found as well
     };
     return all;
 }
@@ -129,6 +132,9 @@ TEST(SameContent, RowsOfThePackage) {
         {10, {}},
         {11, {"Zahlen |42 0.25 -7 1E+21 "}},
         {12, {}},
+        {13, {"Zahlen |2024/4/1 "}},
+        {14, {"Zahlen |13:30:00 12.5% "}},
+        {15, {"Zahlen |45383.5625 "}},
     };
     for (const auto& [index, rows] : expected)
         EXPECT_EQ(search(xlsx.string(), queries()[index]), rows) << queries()[index].words.front();
