@@ -34,6 +34,10 @@ constexpr std::array kMapped{
 // and the Western page (the most common by far) is the safer reading.
 constexpr std::int32_t kMinConfidence = 10;
 constexpr std::uint16_t kDefault = 1252;
+// Latin texts the detector cannot place well (short ones, names) score a few points
+// apart across the Latin pages; the Western one, by far the most common, wins
+// unless another is clearly better.
+constexpr std::int32_t kWesternMargin = 10;
 
 std::uint16_t mapped(const char* icuName) {
     for (const Mapped& m : kMapped)
@@ -102,16 +106,24 @@ std::uint16_t guessCodePage(const TextSample& sample) {
     const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
     if (U_FAILURE(status) || !matches) return kDefault;
     // Matches come best first; the first of a candidate page decides, as long as ICU
-    // is sure enough of it.
+    // is sure enough of it and the Western page is not about as likely.
+    std::uint16_t best = 0;
+    std::int32_t bestConfidence = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         UErrorCode matchStatus = U_ZERO_ERROR;
         const char* name = ucsdet_getName(matches[i], &matchStatus);
         const std::int32_t confidence = ucsdet_getConfidence(matches[i], &matchStatus);
         if (U_FAILURE(matchStatus) || !name) continue;
-        if (confidence < kMinConfidence) break;
-        if (const std::uint16_t page = mapped(name)) return page;
+        if (confidence < kMinConfidence || (best && confidence < bestConfidence - kWesternMargin)) break;
+        const std::uint16_t page = mapped(name);
+        if (!page) continue;
+        if (page == kDefault) return kDefault;
+        if (!best) {
+            best = page;
+            bestConfidence = confidence;
+        }
     }
-    return kDefault;
+    return best ? best : kDefault;
 }
 
 }  // namespace veskaro::automation::xls

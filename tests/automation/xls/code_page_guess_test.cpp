@@ -39,7 +39,19 @@ TEST(CodePageGuess, SamplesTellTheirPage) {
         {"Japanese", sampleOf(kJapanese932, 8), 932},
         {"all ASCII", sampleOf("Quarterly sales report", 8), 1252},
         {"nothing", TextSample{}, 1252},
-        {"Western", sampleOf("Caf\xE9 cr\xE8me br\xFBl\xE9\x65, d\xE9j\xE0 vu, na\xEFve fa\xE7\x61\x64\x65", 8), 1252},
+        {"Western", sampleOf("Le r\xE9sultat de la soci\xE9t\xE9 pour l'ann\xE9\x65 est tr\xE8s bon", 8), 1252},
+        // Words the detector places nowhere well: a Central European page scores a
+        // little higher, but not enough to leave the Western one.
+        {"Western, hard to place", sampleOf("Caf\xE9 cr\xE8me br\xFBl\xE9\x65, d\xE9j\xE0 vu, na\xEFve fa\xE7\x61\x64\x65", 8), 1252},
+        // "Příliš žluťoučký kůň úpěl ďábelské ódy..." in windows-1250.
+        {"Central European",
+         sampleOf(
+                  "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1\x62\x65lsk\xE9 \xF3"
+                  "dy. Vl\xE1\x64\x61 \xC8\x65sk\xE9 republiky schv\xE1lila "
+                  "n\xE1vrh z\xE1kona o st\xE1tn\xEDm rozpo\xE8tu na p"
+                  "\xF8\xED\x9At\xED rok, \xF8\x65kl ministr financ\xED.",
+                  8),
+         1250},
     };
     for (const auto& c : cases) EXPECT_EQ(guessCodePage(c.sample), c.expected) << c.what;
 }
