@@ -119,6 +119,7 @@ veskaro::worker::SearchRequest TForm1::buildRequest() const {
     request.chkSheetname = ui->chkSheetname->isChecked();
     request.chkFilename = ui->chkFilename->isChecked();
     request.excelVersion = excelVersion;
+    request.legacyCodePage = settings.legacyCodePage;
     return request;
 }
 

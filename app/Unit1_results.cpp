@@ -49,6 +49,8 @@ void TForm1::ListView1DblClick() {
         return;
     }
     ExcelApp->setViewerSetting(settings.viewer.toStdString());
+    // The workbook is read again as the search read it.
+    ExcelApp->setOpenOptions(OpenOptions{settings.legacyCodePage});
     // The viewer cannot show a hidden sheet and shows another without a word.
     const auto& facts = results_.facts(*row);
     if (facts.sheetHidden && !facts.sheet.empty()) status_->hiddenSheetOpening(facts.sheet);

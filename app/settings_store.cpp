@@ -4,12 +4,15 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "automation/book/open_options.h"
+
 namespace {
 
 const QString kOrganisation = QStringLiteral("Pelvorin");
 const QString kApplication = QStringLiteral("sub");
 const QString kLang = QStringLiteral("lang");
 const QString kViewer = QStringLiteral("viewer");
+const QString kLegacyCodePage = QStringLiteral("legacyCodePage");
 
 // An integer value, or text that is one (file-backed settings store text).
 bool readWholeNumber(const QVariant& value, int& out) {
@@ -30,6 +33,11 @@ void LoadSettings(TSettings& settings) {
     settings.lang = 1;
     QSettings store(kOrganisation, kApplication);
     settings.viewer = store.value(kViewer).toString();
+    int codePage = 0;
+    settings.legacyCodePage = 0;
+    if (readWholeNumber(store.value(kLegacyCodePage), codePage) && codePage > 0 && codePage <= 0xFFFF &&
+        veskaro::automation::isLegacyCodePageChoice(static_cast<std::uint16_t>(codePage)))
+        settings.legacyCodePage = static_cast<std::uint16_t>(codePage);
     if (!store.contains(kLang)) return;
     int lang = 1;
     if (readWholeNumber(store.value(kLang), lang)) settings.lang = lang;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "automation/book/open_options.h"
+
 namespace veskaro::cli {
 
 const char* UsageText() {
@@ -31,6 +33,13 @@ const char* UsageText() {
            "      --where        after the columns, one field per hit word saying where it\n"
            "                     hit: B5:cell text, shape:C3:name, note:B2:name, sheet:, file:\n"
            "      --trace        trace lines on standard error\n"
+           "\n"
+           "Reading:\n"
+           "      --legacy-code-page=N\n"
+           "                     read the text of legacy workbooks (Excel 2.x to 95) that\n"
+           "                     do not name their code page in Windows code page N: one\n"
+           "                     of 1250-1258, 932, 936, 949, 950 (default: guessed from\n"
+           "                     the workbook's texts)\n"
            "\n"
            "Speed:\n"
            "  -j, --jobs=N       examine N workbooks at once (default: one per processor core)\n"
@@ -98,6 +107,24 @@ bool setJobs(std::string_view text, CliOptions& options, std::string& error) {
     return true;
 }
 
+std::string legacyCodePageList() {
+    std::string list;
+    for (const std::uint16_t page : automation::kLegacyCodePages) list += (list.empty() ? "" : ", ") + std::to_string(page);
+    return list;
+}
+
+bool setLegacyCodePage(std::string_view text, CliOptions& options, std::string& error) {
+    unsigned n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n > 0xFFFF ||
+        !automation::isLegacyCodePageChoice(static_cast<std::uint16_t>(n))) {
+        error = "--legacy-code-page needs one of the code pages " + legacyCodePageList();
+        return false;
+    }
+    options.legacyCodePage = static_cast<std::uint16_t>(n);
+    return true;
+}
+
 // Reads the argument at `i` as a sequence of options; an option's value may be the
 // next argument, and then `i` moves past it. False with `error` set on bad usage.
 class OptionReader {
@@ -112,6 +139,10 @@ public:
         if (name == "--jobs") {
             if (joined) return setJobs(arg.substr(name.size() + 1), options_, error_);
             return setJobs(next(i), options_, error_);
+        }
+        if (name == "--legacy-code-page") {
+            if (joined) return setLegacyCodePage(arg.substr(name.size() + 1), options_, error_);
+            return setLegacyCodePage(next(i), options_, error_);
         }
         for (const LongFlag& flag : kLongFlags) {
             if (name != flag.name) continue;

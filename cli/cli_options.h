@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct CliOptions {
     // The workbook's whole path in one field instead of the book and folder columns.
     bool fullPath = false;
     int jobs = 0;  // workbooks examined at once; 0: one per processor core
+    // The code page of legacy workbooks that state none; 0: guessed from their texts.
+    std::uint16_t legacyCodePage = 0;
     std::string keywordText;
     std::vector<std::string> targets;  // as typed, one line each
 };

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     raw.sheetNames = options->sheetNames;
     raw.fileNames = options->fileNames;
     raw.jobs = options->jobs;
+    raw.legacyCodePage = options->legacyCodePage;
     raw.absoluteTargets = true;
     intake::Acceptance accepted = intake::AcceptRequest(raw);
     if (!accepted.accepted()) {

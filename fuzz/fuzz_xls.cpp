@@ -1,5 +1,6 @@
-// libFuzzer entry: any bytes opened as a legacy workbook stream, then read as a search
-// reads it: the sheet list, shared strings, every sheet's cells and shapes. Beyond
+// libFuzzer entry: any bytes opened as a legacy workbook stream (a BIFF2-4 one when it
+// opens with such a BOF), then read as a search reads it: the sheet list, shared
+// strings, every sheet's cells and shapes. Beyond
 // crashes and hangs, texts that are not UTF-8 and cells outside the grid are findings.
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "automation/cfb/byte_source.h"
+#include "automation/xls/old_biff_book.h"
 #include "automation/xls/xls_book.h"
 
 namespace {
@@ -47,7 +50,14 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace veskaro::automation;
-    ReaderOpening opened = xls::openWorkbookStream(std::vector<unsigned char>(data, data + size));
+    std::vector<unsigned char> bytes(data, data + size);
+    // The first record's type: BIFF2-4 BOFs are 0x0009, 0x0209 and 0x0409. The last
+    // byte of the input picks the code page a file stating none is read in, so the
+    // user's choice and the guess are both fed.
+    const bool old = size >= 2 && data[0] == 0x09 && (data[1] == 0x00 || data[1] == 0x02 || data[1] == 0x04);
+    const std::uint16_t choice = size > 0 && (data[size - 1] & 1) ? 932 : 0;
+    ReaderOpening opened = old ? xls::openOldBiffBook(xls::WorkbookStream(cfb::memorySource(std::move(bytes))), choice)
+                               : xls::openWorkbookStream(std::move(bytes), OpenOptions{choice});
     if (!opened.reader) return 0;
     BookReader& book = *opened.reader;
     for (const SheetEntry& sheet : book.sheets())

@@ -45,6 +45,7 @@ Acceptance AcceptRequest(const RawRequest& raw) {
     request.chkFilename = raw.fileNames;
     request.excelVersion = raw.excelVersion;
     request.jobs = raw.jobs;
+    request.legacyCodePage = raw.legacyCodePage;
     return out;
 }
 

@@ -2,6 +2,7 @@
 // One place where a search request is accepted: the window and the command line
 // hand over what the user gave, as it was given, and get back either the request
 // the worker runs or the rows of the language table that say why it is refused.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct RawRequest {
     bool fileNames = false;
     int jobs = 0;  // workbooks examined at once; 0 is one per processor core
     double excelVersion = 16.0;
+    // The code page of legacy workbooks that state none; 0 guesses it.
+    std::uint16_t legacyCodePage = 0;
     // A relative target is made absolute against the working folder, so the folder
     // column names a place the user can go to (the command line); the window's
     // targets come from dialogs and drops, or are typed and taken as they are.

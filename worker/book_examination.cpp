@@ -160,6 +160,7 @@ bool BookExamination::HasPassword() {
     try {
         probe.ConnectionString = connection;
         probe.LoginPrompt = false;
+        probe.Options = ExcelApp.openOptions();
         probe.Open();
     } catch (const std::exception& e) {
         outcome_.problems.push_back(e.what());

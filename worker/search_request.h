@@ -1,6 +1,7 @@
 #pragma once
 // What one search is asked to do, fixed when the search is accepted: the window
 // and the command line build it once, and it does not change while the run lasts.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct SearchRequest {
     double excelVersion = 16.0;            // the engine's version: decides the probe
     // Workbooks examined at once; 0 is one per processor core.
     int jobs = 0;
+    // The code page of legacy workbooks (Excel 2.x to 95) that state none; 0 guesses
+    // it from their texts.
+    std::uint16_t legacyCodePage = 0;
 };
 
 }  // namespace veskaro::worker

@@ -126,6 +126,7 @@ bool SearchRun::StartExcel() {
             app->setVisible(false);
             app->setDisplayAlerts(false);
             app->setFindHints(request_.searchWords);
+            app->setOpenOptions(automation::OpenOptions{request_.legacyCodePage});
             examiners_.push_back(std::make_unique<Examiner>(std::move(app)));
         }
     } catch (const EOleSysError&) {

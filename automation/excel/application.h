@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "automation/book/book_reader.h"
+#include "automation/book/open_options.h"
 #include "automation/excel/find_index.h"
 #include "automation/excel/ole_errors.h"
 #include "automation/open/probed_book.h"
@@ -364,6 +365,10 @@ public:
     const std::vector<std::string>& findHints() const { return findHints_; }
     const rules::CaseFolder& folder() const { return rules::DefaultFolder(); }
 
+    // What workbooks are opened with: the user's settings for reading them.
+    void setOpenOptions(OpenOptions options) { openOptions_ = options; }
+    const OpenOptions& openOptions() const { return openOptions_; }
+
 private:
     friend class Worksheet;
     friend class Workbooks;
@@ -375,6 +380,7 @@ private:
 
     Workbooks workbooks_;
     std::vector<std::string> findHints_;
+    OpenOptions openOptions_;
     Worksheet* activeSheet_ = nullptr;
     Window window_;
     std::string viewerSetting_;

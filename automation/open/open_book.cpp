@@ -17,6 +17,7 @@
 #include "automation/cfb/compound_file.h"
 #include "automation/ooxml/ooxml_book.h"
 #include "automation/sniff/format_sniff.h"
+#include "automation/xls/old_biff_book.h"
 #include "automation/xls/xls_book.h"
 #include "automation/xlsb/xlsb_book.h"
 
@@ -47,9 +48,6 @@ OpenedBook byFormat(BookFormat format) {
     switch (format) {
         case BookFormat::EncryptedOoxml:
             return failed(OpenProblem::Encrypted, readError("EncryptionInfo", 0, "an unencrypted workbook"));
-        case BookFormat::OldBiff:
-            return failed(OpenProblem::Unsupported,
-                          readError("file", 0, "a workbook of Excel 5.0 or later, not a single-stream Excel 2.x-4.0 file"));
         case BookFormat::Empty:
             return failed(OpenProblem::NotWorkbook, readError("file", 0, "a non-empty file"));
         default:
@@ -59,25 +57,40 @@ OpenedBook byFormat(BookFormat format) {
 
 // Only the compound file's directory tells a legacy workbook from an encrypted
 // package or some other document.
-OpenedBook fromCompound(std::shared_ptr<const cfb::ByteSource> source) {
+OpenedBook fromCompound(std::shared_ptr<const cfb::ByteSource> source, const OpenOptions& options) {
     auto file = cfb::CompoundFile::open(std::move(source));
     if (!file) return failed(OpenProblem::Damaged, file.error());
     const BookFormat format = classifyCompound(file.value());
-    if (format == BookFormat::LegacyXls) return fromOpening(xls::openXlsBook(std::move(file.value())));
+    if (format == BookFormat::LegacyXls)
+        return fromOpening(xls::openXlsBook(std::move(file.value()), kMaxReadWhole, options));
     return byFormat(format);
+}
+
+// Formats read through the file's bytes as they lie: a compound file, or a bare BIFF
+// stream of any version.
+bool readFromSource(BookFormat format) {
+    return format == BookFormat::OtherCompound || format == BookFormat::LegacyXls || format == BookFormat::OldBiff ||
+           format == BookFormat::BiffStream;
+}
+
+OpenedBook fromSource(BookFormat format, std::shared_ptr<const cfb::ByteSource> source, const OpenOptions& options) {
+    if (format == BookFormat::OldBiff)
+        return fromOpening(xls::openOldBiffBook(xls::WorkbookStream(std::move(source)), options.legacyCodePage));
+    if (format == BookFormat::BiffStream) return fromOpening(xls::openBareWorkbookStream(std::move(source), options));
+    return fromCompound(std::move(source), options);
 }
 
 }  // namespace
 
 #ifdef _WIN32
 
-OpenedBook openBook(const std::string& path) {
+OpenedBook openBook(const std::string& path, const OpenOptions& options) {
     const auto stamp = StampOf(path);
     auto format = sniffFile(path);
     if (!format) return failed(OpenProblem::Unreadable, format.error());
     OpenedBook out;
     if (format.value() == BookFormat::Ooxml) out = fromArchive(zip::ZipArchive::openFile(path));
-    else if (format.value() == BookFormat::LegacyXls) out = fromCompound(cfb::openFileSource(path));
+    else if (readFromSource(format.value())) out = fromSource(format.value(), cfb::openFileSource(path), options);
     else out = byFormat(format.value());
     if (stamp) out.stamp = *stamp;
     return out;
@@ -114,7 +127,7 @@ ReadError systemError(const char* expected) {
 
 }  // namespace
 
-OpenedBook openBook(const std::string& path) {
+OpenedBook openBook(const std::string& path, const OpenOptions& options) {
     Descriptor file;
     file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file.fd < 0) return failed(OpenProblem::Unreadable, systemError("a file that can be opened"));
@@ -138,7 +151,7 @@ OpenedBook openBook(const std::string& path) {
     BookFormat format = sniffHead(std::span<const unsigned char>(head, static_cast<std::size_t>(got)));
 
     OpenedBook out;
-    if (format != BookFormat::Ooxml && format != BookFormat::OtherCompound) {
+    if (format != BookFormat::Ooxml && !readFromSource(format)) {
         out = byFormat(format);
     } else if (stamp.size <= kMaxReadWhole) {
         const auto size = static_cast<std::size_t>(stamp.size);
@@ -152,10 +165,10 @@ OpenedBook openBook(const std::string& path) {
             const auto have = readWhole(file.fd, bytes.data(), size);
             if (!have) return failed(OpenProblem::Unreadable, systemError("a file that can be read"));
             bytes.resize(*have);
-            out = fromCompound(cfb::memorySource(std::move(bytes)));
+            out = fromSource(format, cfb::memorySource(std::move(bytes)), options);
         }
-    } else if (format == BookFormat::OtherCompound) {
-        out = fromCompound(cfb::descriptorSource(file.fd, stamp.size));
+    } else if (readFromSource(format)) {
+        out = fromSource(format, cfb::descriptorSource(file.fd, stamp.size), options);
         file.fd = -1;  // the source owns it now
     } else {
         std::FILE* stream = ::fdopen(file.fd, "rb");
@@ -169,11 +182,11 @@ OpenedBook openBook(const std::string& path) {
 
 #endif
 
-OpenedBook openBookBytes(const void* data, std::size_t size) {
+OpenedBook openBookBytes(const void* data, std::size_t size, const OpenOptions& options) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     const BookFormat format = sniffHead(std::span<const unsigned char>(bytes, size));
-    if (format == BookFormat::OtherCompound)
-        return fromCompound(cfb::memorySource(std::vector<unsigned char>(bytes, bytes + size)));
+    if (readFromSource(format))
+        return fromSource(format, cfb::memorySource(std::vector<unsigned char>(bytes, bytes + size)), options);
     if (format != BookFormat::Ooxml) return byFormat(format);
     return fromArchive(zip::ZipArchive::openBytes(data, size));
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "automation/book/book_reader.h"
+#include "automation/book/open_options.h"
 #include "automation/book/reader_opening.h"
 #include "automation/open/file_stamp.h"
 
@@ -16,9 +17,9 @@ struct OpenedBook : ReaderOpening {
 
 // The file is opened once, without waiting (a FIFO or a device never blocks the
 // search), and read only when it is a regular file.
-OpenedBook openBook(const std::string& path);
+OpenedBook openBook(const std::string& path, const OpenOptions& options = {});
 // The same for a workbook held in memory (the bytes must outlive the reader).
-OpenedBook openBookBytes(const void* data, std::size_t size);
+OpenedBook openBookBytes(const void* data, std::size_t size, const OpenOptions& options = {});
 
 const char* describe(OpenProblem problem);
 

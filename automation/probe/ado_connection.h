@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "automation/book/open_options.h"
 #include "automation/open/probed_book.h"
 
 namespace veskaro::automation {
@@ -18,6 +19,8 @@ class TADOConnection {
 public:
     std::string ConnectionString;
     bool LoginPrompt = true;
+    // How the workbook is read, as the search that probes it will read it.
+    OpenOptions Options;
 
     // Throws EDatabaseError when the provider is unknown or the workbook cannot be read.
     void Open();

@@ -16,13 +16,24 @@ bool startsWith(std::span<const unsigned char> bytes, std::span<const unsigned c
 
 // Before workbooks became compound files, a sheet (or a BIFF4 workbook) was one bare
 // BIFF stream that opens with a BOF record of type 0x0009, 0x0209 or 0x0409 and a
-// payload of a few bytes. A bare 0x0809 stream was never a file of its own.
+// payload of a few bytes.
 bool isOldBiffStart(std::span<const unsigned char> bytes) {
     if (bytes.size() < 4 || bytes[0] != 0x09) return false;
     const unsigned version = bytes[1];
     const unsigned length = bytes[2] | (bytes[3] << 8);
     return (version == 0x00 || version == 0x02 || version == 0x04) && length >= 4 &&
            length <= 16;
+}
+
+// A BIFF5/7 or BIFF8 workbook stream saved without its compound file: it opens with
+// the workbook globals' BOF (type 0x0809, version 0x0500 or 0x0600, substream 0x0005),
+// whose payload is 8 bytes in BIFF5/7 and 16 in BIFF8.
+bool isBareBiffStream(std::span<const unsigned char> bytes) {
+    if (bytes.size() < 8 || bytes[0] != 0x09 || bytes[1] != 0x08) return false;
+    const unsigned length = bytes[2] | (bytes[3] << 8);
+    const unsigned version = bytes[4] | (bytes[5] << 8);
+    const unsigned substream = bytes[6] | (bytes[7] << 8);
+    return length >= 8 && length <= 20 && (version == 0x0500 || version == 0x0600) && substream == 0x0005;
 }
 
 }  // namespace
@@ -43,6 +54,7 @@ BookFormat sniffHead(std::span<const unsigned char> firstBytes) {
     if (startsWith(firstBytes, zipEntry) || startsWith(firstBytes, emptyZip)) return BookFormat::Ooxml;
     if (startsWith(firstBytes, cfb::kCompoundMagic)) return BookFormat::OtherCompound;
     if (isOldBiffStart(firstBytes)) return BookFormat::OldBiff;
+    if (isBareBiffStream(firstBytes)) return BookFormat::BiffStream;
     return BookFormat::NotWorkbook;
 }
 
@@ -66,6 +78,7 @@ const char* formatName(BookFormat format) {
         case BookFormat::LegacyXls: return "LegacyXls";
         case BookFormat::OtherCompound: return "OtherCompound";
         case BookFormat::OldBiff: return "OldBiff";
+        case BookFormat::BiffStream: return "BiffStream";
         case BookFormat::Empty: return "Empty";
         case BookFormat::NotWorkbook: return "NotWorkbook";
     }

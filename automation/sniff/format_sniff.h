@@ -19,6 +19,7 @@ enum class BookFormat {
     LegacyXls,       // compound file with a BIFF Workbook/Book stream
     OtherCompound,   // compound file that is neither
     OldBiff,         // a single BIFF2/3/4 stream (Excel 2.x to 4.0), no container
+    BiffStream,      // a bare BIFF5/7 or BIFF8 workbook stream, no container
     Empty,           // zero bytes
     NotWorkbook,
 };

@@ -1,5 +1,7 @@
 #include "automation/xls/shared_string_table.h"
 
+#include <algorithm>
+
 #include "automation/book/limits.h"
 #include "automation/xls/biff_strings.h"
 
@@ -17,18 +19,14 @@ Result<SharedStrings> readSharedStringTable(std::span<const BiffRecord> records,
     if (!in.u32(total) || !in.u32(unique)) return readError(part, records.front().offset, "an SST header of 8 bytes");
     std::uint64_t bytes = 0;
     for (const BiffRecord& r : records) bytes += r.data.size();
-    if (unique > kMaxSharedStrings)
-        return readError(part, records.front().offset,
-                         "at most " + std::to_string(kMaxSharedStrings) + " shared strings");
-    // Checked before anything is reserved: a hostile count must not size the table.
-    if (unique > bytes / kMinStringBytes)
-        return readError(part, records.front().offset,
-                         "a string count the SST's " + std::to_string(bytes) + " bytes can hold, not " +
-                             std::to_string(unique));
     // A string is at least 3 bytes of record for the 4 of its index, and a character
     // (1 byte compressed, 2 wide) becomes at most 2 or 3 of UTF-8: at most twice the records.
     SharedStrings strings(pool.reserve(2 * bytes + SharedStrings::kEntryBytes));
-    strings.reserve(unique);
+    // The count only sizes the index: writers count more strings than they write, and
+    // the spreadsheet application reads the ones there are. Bounded by what the records
+    // can hold, so a hostile count cannot size the index.
+    strings.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>({unique, bytes / kMinStringBytes, kMaxSharedStrings})));
     // Strings past the count are read too while the records go on: some writers count
     // too few. Being beyond what the header promised, one cut off there ends the table
     // quietly instead of failing it.

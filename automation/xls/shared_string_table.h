@@ -11,9 +11,9 @@
 
 namespace veskaro::automation::xls {
 
-// Strings in table order, rich runs and phonetic blocks left out. A count the records
-// cannot hold, or a counted string cut off by their end, is an error; a table that
-// ends cleanly before its count, or goes on past it, gives the strings it has: writers
+// Strings in table order, rich runs and phonetic blocks left out. A counted string cut
+// off by the records' end is an error; a table that ends cleanly before its count
+// (however large the count), or goes on past it, gives the strings it has: writers
 // get the count wrong both ways.
 // Text past the budget `pool` grants is left out and set as the table's damage.
 Result<SharedStrings> readSharedStringTable(std::span<const BiffRecord> records, const char* part,

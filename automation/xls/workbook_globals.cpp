@@ -143,7 +143,7 @@ std::optional<bool> biffVersion(const BiffRecord& bof) {
     return std::nullopt;
 }
 
-GlobalsReading readWorkbookGlobals(const WorkbookStream& stream, const char* part) {
+GlobalsReading readWorkbookGlobals(const WorkbookStream& stream, const char* part, std::uint16_t assumedCodePage) {
     RecordStream records(stream, 0, part);
     auto first = records.next();
     if (!first) return refused(OpenProblem::Damaged, first.error());
@@ -167,6 +167,7 @@ GlobalsReading readWorkbookGlobals(const WorkbookStream& stream, const char* par
     GlobalsReading out;
     WorkbookGlobals& g = out.globals;
     g.biff8 = *version;
+    g.codePage = assumedCodePage;
     std::vector<BiffRecord> boundSheets;
     std::optional<std::uint64_t> ended;  // where the globals' EOF record ends
     for (;;) {
@@ -189,7 +190,10 @@ GlobalsReading readWorkbookGlobals(const WorkbookStream& stream, const char* par
             case record::kFilePass:
                 return refused(OpenProblem::Encrypted, readError(part, r.offset, "a workbook without a password to open"));
             case record::kCodePage:
-                if (r.data.size() >= 2) g.codePage = cfb::le16(r.data.data());
+                if (r.data.size() >= 2) {
+                    g.codePage = cfb::le16(r.data.data());
+                    g.codePageStated = true;
+                }
                 break;
             case record::kBoundSheet:
                 boundSheets.push_back(ownedRecord(r));

@@ -21,6 +21,7 @@ struct SheetPlace {
 struct WorkbookGlobals {
     bool biff8 = true;
     std::uint16_t codePage = 1252;
+    bool codePageStated = false;  // by a CODEPAGE record; else codePage is the one assumed
     std::vector<SheetPlace> sheets;
     std::vector<BiffRecord> sst;  // SST and its CONTINUE records; empty when there is none
     // Where every substream the sheet list names starts, Visual Basic modules included:
@@ -36,7 +37,9 @@ struct GlobalsReading {
     ReadError error;
 };
 
-GlobalsReading readWorkbookGlobals(const WorkbookStream& stream, const char* part);
+// `assumedCodePage` reads 8-bit sheet names of a workbook without a CODEPAGE record.
+GlobalsReading readWorkbookGlobals(const WorkbookStream& stream, const char* part,
+                                   std::uint16_t assumedCodePage = 1252);
 
 // The BIFF version a BOF record announces: true for BIFF8, false for BIFF5/7, nothing
 // for any other (BIFF2-4 writers and the odd third-party BOF).

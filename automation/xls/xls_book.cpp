@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "automation/xls/code_page.h"
+#include "automation/xls/code_page_guess.h"
 #include "automation/xls/format_records.h"
 #include "automation/xls/shared_string_table.h"
 #include "automation/xls/sheet_cells.h"
@@ -40,7 +41,8 @@ private:
 
 class XlsBook : public BookReader {
 public:
-    XlsBook(WorkbookStream stream, const char* part) : stream_(std::move(stream)), part_(part) {}
+    XlsBook(WorkbookStream stream, const char* part, const OpenOptions& options)
+        : stream_(std::move(stream)), part_(part), options_(options) {}
 
     // Reads the globals of the stream the book now owns, so the records it keeps point
     // into memory that stays put.
@@ -68,8 +70,14 @@ private:
     // every sheet cost more than reading the stream once.
     WorkbookStream sheetStream(std::size_t sheet) const { return stream_.first(sheetEnds_[sheet]); }
 
+    // The code page of a BIFF5/7 workbook that states none: the user's, or a guess.
+    std::uint16_t unstatedCodePage() const {
+        return legacyCodePage(options_.legacyCodePage, [this] { return sampleStreamTexts(stream_, false); });
+    }
+
     WorkbookStream stream_;
     const char* part_;
+    OpenOptions options_;
     WorkbookGlobals globals_;
     CodePage codePage_;
     std::vector<SheetEntry> sheets_;
@@ -97,6 +105,11 @@ void XlsBook::placeSheets() {
 
 ReaderOpening XlsBook::open(std::unique_ptr<XlsBook> self) {
     GlobalsReading read = readWorkbookGlobals(stream_, part_);
+    if (read.problem == OpenProblem::None && !read.globals.biff8 && !read.globals.codePageStated) {
+        // Sheet names are read again in the code page the workbook's texts are in.
+        if (const std::uint16_t page = unstatedCodePage(); page != read.globals.codePage)
+            read = readWorkbookGlobals(stream_, part_, page);
+    }
     if (read.problem != OpenProblem::None) return ReaderOpening::refused(read.problem, std::move(read.error));
     globals_ = std::move(read.globals);
     if (globals_.damage) noteDamage(*globals_.damage);
@@ -195,23 +208,27 @@ SheetShapes XlsBook::shapes(std::size_t sheet) {
     return out;
 }
 
-ReaderOpening openStream(WorkbookStream stream, const char* part) {
-    auto book = std::make_unique<XlsBook>(std::move(stream), part);
+ReaderOpening openStream(WorkbookStream stream, const char* part, const OpenOptions& options) {
+    auto book = std::make_unique<XlsBook>(std::move(stream), part, options);
     XlsBook& ref = *book;
     return ref.open(std::move(book));
 }
 
-ReaderOpening openWorkbookStreamNamed(std::vector<unsigned char> stream, const char* part) {
-    return openStream(WorkbookStream(cfb::memorySource(std::move(stream))), part);
+ReaderOpening openWorkbookStreamNamed(std::vector<unsigned char> stream, const char* part, const OpenOptions& options) {
+    return openStream(WorkbookStream(cfb::memorySource(std::move(stream))), part, options);
 }
 
 }  // namespace
 
-ReaderOpening openWorkbookStream(std::vector<unsigned char> stream) {
-    return openWorkbookStreamNamed(std::move(stream), "Workbook");
+ReaderOpening openWorkbookStream(std::vector<unsigned char> stream, const OpenOptions& options) {
+    return openWorkbookStreamNamed(std::move(stream), "Workbook", options);
 }
 
-ReaderOpening openXlsBook(cfb::CompoundFile file, std::uint64_t readWholeUpTo) {
+ReaderOpening openBareWorkbookStream(std::shared_ptr<const cfb::ByteSource> file, const OpenOptions& options) {
+    return openStream(WorkbookStream(std::move(file)), "file", options);
+}
+
+ReaderOpening openXlsBook(cfb::CompoundFile file, std::uint64_t readWholeUpTo, const OpenOptions& options) {
     const char* part = "Workbook";
     const cfb::DirEntry* entry = file.findRootStream(part);
     if (!entry) {
@@ -225,11 +242,11 @@ ReaderOpening openXlsBook(cfb::CompoundFile file, std::uint64_t readWholeUpTo) {
     if (entry->size <= readWholeUpTo) {
         auto stream = file.readStream(*entry, static_cast<std::size_t>(readWholeUpTo));
         if (!stream) return ReaderOpening::refused(OpenProblem::Damaged, stream.error());
-        return openWorkbookStreamNamed(std::move(stream.value()), part);
+        return openWorkbookStreamNamed(std::move(stream.value()), part, options);
     }
     auto stream = file.openStream(*entry);
     if (!stream) return ReaderOpening::refused(OpenProblem::Damaged, stream.error());
-    return openStream(WorkbookStream(std::move(stream.value())), part);
+    return openStream(WorkbookStream(std::move(stream.value())), part, options);
 }
 
 }  // namespace veskaro::automation::xls

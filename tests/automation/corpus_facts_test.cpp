@@ -139,9 +139,7 @@ TEST(CorpusFacts, EveryFileOpensOrFailsCleanlyAndListedTextsAreFound) {
             if (probed.problem == OpenProblem::Unsupported) ++fig.unsupported;
         }
         EXPECT_FALSE(encrypted && book) << rel << " is encrypted but opened";
-        // Single-stream Excel 2.x-4.0 files are refused as a format not read, on purpose.
-        if (!book && opensOk && !corrupt && !encrypted && !unreadFormat(ext) &&
-            probed.problem != OpenProblem::Unsupported && !refusedOnPurpose(rel))
+        if (!book && opensOk && !corrupt && !encrypted && !unreadFormat(ext) && !refusedOnPurpose(rel))
             misses.push_back(rel + "\topens_ok\trefused: " + describe(probed.problem) + ": " + probed.error.describe());
         if (book) readEverything(*book);
         if (!book || corrupt) {

@@ -141,6 +141,9 @@ TEST_F(GrepCli, ExitStatusAndRefusals) {
         std::string err;
     };
     const std::string jobs = "veskaro-grep: -j/--jobs needs a number from 1 to 1024\n" + kHint;
+    const std::string codePage =
+        "veskaro-grep: --legacy-code-page needs one of the code pages "
+        "1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 932, 936, 949, 950\n" + kHint;
     const Case cases[] = {
         {{"nowhere-to-be-found", books()}, 2, brokenLine()},
         {{"--no-text", "total", books()}, 2, "veskaro-grep: Select retrieved item.\n" + kHint},
@@ -159,6 +162,10 @@ TEST_F(GrepCli, ExitStatusAndRefusals) {
         {{"-j"}, 2, jobs},
         {{"--jobs=99999", "x", books()}, 2, jobs},
         {{"-lj", "x", books()}, 2, jobs},
+        {{"--legacy-code-page=437", "x", books()}, 2, codePage},
+        {{"--legacy-code-page", "0", "x", books()}, 2, codePage},
+        {{"--legacy-code-page=cp1251", "x", books()}, 2, codePage},
+        {{"x", books(), "--legacy-code-page"}, 2, codePage},
         {{}, 2, "veskaro-grep: KEYWORDS is missing\n" + kHint},
     };
     for (const auto& c : cases) {
@@ -174,6 +181,25 @@ TEST_F(GrepCli, ExitStatusAndRefusals) {
     const Outcome version = grep({"--version", "x"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.substr(0, version.out.find('\n')), "veskaro-grep (Veskaro for Excel) " VESKARO_VERSION);
+}
+
+// An Excel 4.0 sheet that does not name its code page, holding "Привет" in
+// windows-1251: found in the code page the user names, not in another.
+TEST_F(GrepCli, TheLegacyCodePageReadsOldWorkbooks) {
+    const unsigned char sheet[] = {
+        0x09, 0x04, 0x06, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00,  // BOF: a BIFF4 worksheet
+        0x04, 0x02, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x06, 0x00,
+        0xCF, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2,  // LABEL at A1
+        0x0A, 0x00, 0x00, 0x00,              // EOF
+    };
+    const std::string path = dir.file("legacy/old.xls");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(sheet), sizeof sheet);
+    const Outcome cyrillic = grep({"--legacy-code-page=1251", "привет", path});
+    EXPECT_EQ(cyrillic.status, 0) << cyrillic.err;
+    EXPECT_NE(cyrillic.out.find("old.xls\tSheet 1 \t"), std::string::npos) << cyrillic.out;
+    const Outcome greek = grep({"--legacy-code-page", "1253", "привет", path});
+    EXPECT_EQ(greek.status, 1) << greek.err;
+    EXPECT_EQ(greek.out, "");
 }
 
 TEST_F(GrepCli, RelativeTargetsAreShownAsFullPaths) {

@@ -177,4 +177,100 @@ Bytes writeCompound(const Bytes& stream, const std::string& streamName) {
     return cfb::writer::writeCompound({cfb::writer::Node::stream(streamName, stream)}).bytes;
 }
 
+namespace old {
+
+namespace {
+// Row and column, then BIFF2's three attribute bytes or a later format index.
+Payload cell(unsigned version, unsigned row, unsigned col) {
+    Payload p;
+    p.u16(row).u16(col);
+    if (version == 2) p.u8(0).u8(0).u8(0);
+    else p.u16(15);
+    return p;
+}
+std::uint16_t typeOf(unsigned version, std::uint16_t biff2, std::uint16_t later) { return version == 2 ? biff2 : later; }
+}  // namespace
+
+Record bof(unsigned version, std::uint16_t substream) {
+    Payload p;
+    p.u16(version == 2 ? 2 : 0).u16(substream);
+    if (version != 2) p.u16(0);
+    return p.as(version == 2 ? 0x0009 : version == 3 ? 0x0209 : 0x0409);
+}
+Record label(unsigned version, unsigned row, unsigned col, std::string_view bytes) {
+    Payload p = cell(version, row, col);
+    if (version == 2) p.u8(static_cast<unsigned>(bytes.size()));
+    else p.u16(static_cast<unsigned>(bytes.size()));
+    return p.raw(bytes).as(typeOf(version, 0x0004, 0x0204));
+}
+Record number(unsigned version, unsigned row, unsigned col, double value) {
+    return cell(version, row, col).f64(value).as(typeOf(version, 0x0003, 0x0203));
+}
+Record integer2(unsigned row, unsigned col, unsigned value) { return cell(2, row, col).u16(value).as(0x0002); }
+Record rk(unsigned row, unsigned col, std::uint32_t value) { return cell(3, row, col).u32(value).as(0x027E); }
+Record boolErr(unsigned version, unsigned row, unsigned col, unsigned value, bool error) {
+    return cell(version, row, col).u8(value).u8(error ? 1 : 0).as(typeOf(version, 0x0005, 0x0205));
+}
+namespace {
+std::uint16_t formulaType(unsigned version) { return version == 2 ? 0x0006 : version == 3 ? 0x0206 : 0x0406; }
+// After the result: BIFF2's recalculation byte and 8-bit formula length, or later
+// versions' option flags and 16-bit length; then a formula of one token, ptgInt 1.
+Payload& formulaTail(unsigned version, Payload& p) {
+    if (version == 2) p.u8(0).u8(3);
+    else p.u16(0).u16(3);
+    return p.u8(0x1E).u16(1);
+}
+}  // namespace
+Record formulaNumber(unsigned version, unsigned row, unsigned col, double value) {
+    Payload p = cell(version, row, col).f64(value);
+    return formulaTail(version, p).as(formulaType(version));
+}
+Record formulaResult(unsigned version, unsigned row, unsigned col, unsigned type, unsigned value) {
+    Payload p = cell(version, row, col);
+    p.u8(type).u8(0).u8(value).u8(0).u16(0).u16(0xFFFF);
+    return formulaTail(version, p).as(formulaType(version));
+}
+Record string(unsigned version, std::string_view bytes) {
+    Payload p;
+    if (version == 2) p.u8(static_cast<unsigned>(bytes.size()));
+    else p.u16(static_cast<unsigned>(bytes.size()));
+    return p.raw(bytes).as(typeOf(version, 0x0007, 0x0207));
+}
+Record note(unsigned row, unsigned col, std::string_view bytes) {
+    return Payload().u16(row).u16(col).u16(static_cast<unsigned>(bytes.size())).raw(bytes).as(0x001C);
+}
+Record boundSheet(std::string_view name) { return Payload().u8(static_cast<unsigned>(name.size())).raw(name).as(0x0085); }
+Record sheetHeader(std::uint32_t size, std::string_view name) {
+    return Payload().u32(size).u8(static_cast<unsigned>(name.size())).raw(name).as(0x008F);
+}
+
+Bytes writeSheet(unsigned version, const std::vector<Record>& records, std::uint16_t substream) {
+    Bytes out = recordBytes(bof(version, substream));
+    for (const Record& r : records) {
+        const Bytes b = recordBytes(r);
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    const Bytes end = recordBytes(eof());
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
+Bytes writeWorkbook(const std::vector<Record>& globals, const std::vector<Sheet>& sheets) {
+    std::vector<Record> records = globals;
+    for (const Sheet& sheet : sheets) records.push_back(boundSheet(sheet.name));
+    Bytes out = writeSheet(4, records, kWorkbook);
+    out.resize(out.size() - 4);  // the globals' EOF comes after the sheets
+    for (const Sheet& sheet : sheets) {
+        const Bytes body = writeSheet(4, sheet.records, sheet.bofType);
+        const Bytes header = recordBytes(sheetHeader(static_cast<std::uint32_t>(body.size()), sheet.name));
+        out.insert(out.end(), header.begin(), header.end());
+        out.insert(out.end(), body.begin(), body.end());
+    }
+    const Bytes end = recordBytes(eof());
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
+}  // namespace old
+
 }  // namespace veskaro::automation::xls::biff

@@ -83,4 +83,38 @@ Bytes writeStream(const Book& book, std::vector<std::uint32_t>* positions = null
 // The stream in a compound file under `streamName`.
 Bytes writeCompound(const Bytes& stream, const std::string& streamName = "Workbook");
 
+// BIFF2, BIFF3 and BIFF4: single-stream files of one sheet, and BIFF4 workbooks.
+// Texts are code-page bytes; BIFF2 cells carry 3 attribute bytes where later ones
+// carry a format index.
+namespace old {
+
+constexpr std::uint16_t kWorkbook = 0x0100;  // a BIFF4 workbook's globals
+
+Record bof(unsigned version, std::uint16_t substream = kWorksheet);
+Record label(unsigned version, unsigned row, unsigned col, std::string_view bytes);
+Record number(unsigned version, unsigned row, unsigned col, double value);
+Record integer2(unsigned row, unsigned col, unsigned value);
+Record rk(unsigned row, unsigned col, std::uint32_t rk);
+Record boolErr(unsigned version, unsigned row, unsigned col, unsigned value, bool error);
+Record formulaNumber(unsigned version, unsigned row, unsigned col, double value);
+// A cached result that is not a double: 0 string (a STRING follows), 1 boolean, 2 error.
+Record formulaResult(unsigned version, unsigned row, unsigned col, unsigned type, unsigned value = 0);
+Record string(unsigned version, std::string_view bytes);
+Record note(unsigned row, unsigned col, std::string_view bytes);
+Record boundSheet(std::string_view name);                          // names a BIFF4 workbook's sheet
+Record sheetHeader(std::uint32_t size, std::string_view name);     // stands before the sheet's BOF
+
+// BOF, the records, EOF.
+Bytes writeSheet(unsigned version, const std::vector<Record>& records, std::uint16_t substream = kWorksheet);
+
+struct Sheet {
+    std::string name;
+    std::vector<Record> records;
+    std::uint16_t bofType = kWorksheet;
+};
+// The globals' records, a BOUNDSHEET per sheet, then each sheet after its SHEETHDR.
+Bytes writeWorkbook(const std::vector<Record>& globals, const std::vector<Sheet>& sheets);
+
+}  // namespace old
+
 }  // namespace veskaro::automation::xls::biff

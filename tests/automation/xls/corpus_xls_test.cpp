@@ -2,7 +2,6 @@
 // names and cell texts the corpus lists for the ones that open are found.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -20,15 +19,6 @@ std::map<std::string, std::vector<Fact>> xlsFacts() {
     return fixtures::LoadCorpusFacts(corpus::root(), [](const std::string& file, const std::string&) {
         return corpus::extensionOf(file) == ".xls";
     });
-}
-
-// A bare BIFF2-4 stream, not in a compound file: a format this reader refuses.
-bool isBareOldBiff(const std::string& relative) {
-    std::ifstream in(corpus::root() / relative, std::ios::binary);
-    unsigned char head[2] = {};
-    in.read(reinterpret_cast<char*>(head), 2);
-    const unsigned type = head[0] | (head[1] << 8);
-    return type == 0x0009 || type == 0x0209 || type == 0x0409;
 }
 
 // Everything a search reads of one workbook: sheet names and every cell's text.
@@ -85,7 +75,7 @@ bool anyCellHolds(const BookTexts& texts, const std::string& value) {
 TEST(CorpusXls, EveryWorkbookOpensOrIsRefusedAndListedTextsAreFound) {
     if (!corpus::present()) GTEST_SKIP() << "no corpus at " << corpus::root();
     const auto facts = xlsFacts();
-    int opened = 0, refused = 0, encrypted = 0, oldBiff = 0, checked = 0, found = 0;
+    int opened = 0, refused = 0, encrypted = 0, checked = 0, found = 0;
     std::vector<std::string> misses;
     for (const std::string& rel : corpus::allFiles()) {
         if (corpus::extensionOf(rel) != ".xls") continue;
@@ -105,8 +95,7 @@ TEST(CorpusXls, EveryWorkbookOpensOrIsRefusedAndListedTextsAreFound) {
         if (!book.reader) {
             ++refused;
             EXPECT_FALSE(book.error.expected.empty());
-            if (isBareOldBiff(rel)) ++oldBiff;
-            else if (kinds.count("opens_ok")) ADD_FAILURE() << "refused: " << book.error.describe();
+            if (kinds.count("opens_ok")) ADD_FAILURE() << rel << " refused: " << book.error.describe();
             continue;
         }
         ++opened;
@@ -123,7 +112,7 @@ TEST(CorpusXls, EveryWorkbookOpensOrIsRefusedAndListedTextsAreFound) {
         }
     }
     for (const auto& m : misses) ADD_FAILURE() << "not found: " << m;
-    std::cout << ".xls: opened " << opened << ", refused " << refused << " (" << oldBiff << " bare BIFF2-4), encrypted "
+    std::cout << ".xls: opened " << opened << ", refused " << refused << ", encrypted "
               << encrypted << "; facts found " << found << " of " << checked << "\n";
     EXPECT_GT(opened, 250);
 }

@@ -50,35 +50,31 @@ TEST(SharedStringTable, StringsSplitAcrossContinueRecords) {
     EXPECT_EQ(book->sharedStrings().value(), strings.value());
 }
 
-TEST(SharedStringTable, CountsWritersGetWrongStillGiveTheStrings) {
+TEST(SharedStringTable, CountsWritersGetWrongStillGiveTheStringsWithoutDamage) {
     const std::vector<std::u16string> three = {u"a", u"b", u"c"};
     Record sst = biff::sst(three);
-    // Counted too many (within what the bytes could hold), then counted too few.
-    for (std::uint32_t declared : {5u, 1u}) {
-        sst.data[4] = static_cast<unsigned char>(declared);
+    // Counted too many (within what the bytes could hold, past it, past any limit),
+    // then counted too few: the strings there are, and the workbook searched whole.
+    for (std::uint32_t declared : {5u, 1000u, 0x7FFFFFFFu, 1u}) {
+        for (int i = 0; i < 4; ++i) sst.data[4 + i] = static_cast<unsigned char>(declared >> (8 * i));
         auto book = bookWith({sst});
         auto strings = book->sharedStrings();
         ASSERT_TRUE(strings) << declared << ": " << strings.error().describe();
-        EXPECT_EQ(strings.value()->size(), 3u) << "declared " << declared;
+        EXPECT_EQ(strings.value()->toVector(), (std::vector<std::string>{"a", "b", "c"})) << "declared " << declared;
+        EXPECT_TRUE(book->damage().empty()) << "declared " << declared << ": " << book->damage()[0].describe();
     }
 }
 
-TEST(SharedStringTable, HostileCountsAndCutStringsAreReportedDamage) {
+TEST(SharedStringTable, CutStringsAreReportedDamage) {
     struct Case {
         const char* what;
         Record record;
     };
-    Payload absurd;
-    absurd.u32(0xFFFFFFFF).u32(0x7FFFFFFF).u16(1).u8(0).latin1("x");
-    Payload many;
-    many.u32(1000).u32(1000).u16(1).u8(0).latin1("x");
     Payload cut;
     cut.u32(1).u32(1).u16(200).u8(0).latin1("only a few");
     Payload header;
     header.u32(1);
     const std::vector<Case> cases = {
-        {"count beyond any limit", absurd.as(0x00FC)},
-        {"count the bytes cannot hold", many.as(0x00FC)},
         {"string longer than the records", cut.as(0x00FC)},
         {"header cut short", header.as(0x00FC)},
     };
