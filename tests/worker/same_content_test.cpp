@@ -84,6 +84,10 @@ const std::vector<Query>& queries() {
         {{"zahlen"}, false},              // a sheet name is not cell text
         {{"42", "0.25", "-7", "1E+21"}},  // numbers as a package prints them
         {{"kein", "quetzal"}},            // keywords on two sheets: no hit
+        {{"quet*al", "請求?"}},           // wildcards, as the spreadsheet's Find reads them
+        {{"ＱＵＥＴＺＡＬ"}},             // full width finds half width, shared strings and plain
+        {{"*ｔｒａｄｉｎｇ ~l?d"}},       // a formula's cached string, a ~ before a letter
+        {{"courier*", "ōtani"}},          // a text box is matched exactly: no wildcards
     };
     return all;
 }
@@ -129,6 +133,10 @@ TEST(SameContent, RowsOfThePackage) {
         {10, {}},
         {11, {"Zahlen |42 0.25 -7 1E+21 "}},
         {12, {}},
+        {13, {"Invoices |quet*al 請求? "}},
+        {14, {"Invoices |ＱＵＥＴＺＡＬ ", "Hidden notes |ＱＵＥＴＺＡＬ "}},
+        {15, {"Invoices |*ｔｒａｄｉｎｇ ~l?d "}},
+        {16, {}},
     };
     for (const auto& [index, rows] : expected)
         EXPECT_EQ(search(xlsx.string(), queries()[index]), rows) << queries()[index].words.front();
