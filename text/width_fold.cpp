@@ -17,24 +17,76 @@ bool isWidthType(UChar32 cp) {
     return type == U_DT_WIDE || type == U_DT_NARROW;
 }
 
-// Which code points of the basic plane are width forms: asked of ICU once, so that
-// a character costs a bit test. Every width form Unicode has is in the basic plane;
-// others are still asked of ICU, should a later version add some.
+// Which code points of the basic plane are width forms, asked of ICU once, and which
+// blocks of 64 hold any: text is scanned for the leading bytes of those blocks, so
+// kana and ideographs, which share no block with a width form, are passed over
+// without being decoded. Every width form Unicode has is in the basic plane; others
+// are still asked of ICU, should a later version add some.
 class BasicPlaneWidthForms {
 public:
     BasicPlaneWidthForms() {
-        for (UChar32 cp = 0x80; cp < 0x10000; ++cp)
-            if (isWidthType(cp)) bits_[static_cast<std::size_t>(cp) / 64] |= std::uint64_t{1} << (cp % 64);
+        for (UChar32 cp = 0x80; cp < 0x10000; ++cp) {
+            if (!isWidthType(cp)) continue;
+            bits_[static_cast<std::size_t>(cp) / 64] |= std::uint64_t{1} << (cp % 64);
+            blocks_[static_cast<std::size_t>(cp) / 64] = true;
+        }
     }
     bool has(UChar32 cp) const { return (bits_[static_cast<std::size_t>(cp) / 64] >> (cp % 64)) & 1; }
+    bool blockHas(std::size_t block) const { return blocks_[block]; }
 
 private:
     std::uint64_t bits_[0x10000 / 64] = {};
+    bool blocks_[0x10000 / 64] = {};
 };
 
-bool isWidthForm(UChar32 cp) {
-    static const BasicPlaneWidthForms basicPlane;
-    return cp < 0x10000 ? basicPlane.has(cp) : isWidthType(cp);
+const BasicPlaneWidthForms& basicPlane() {
+    static const BasicPlaneWidthForms forms;
+    return forms;
+}
+
+bool isWidthForm(UChar32 cp) { return cp < 0x10000 ? basicPlane().has(cp) : isWidthType(cp); }
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// The code point at `at` and where the next one starts; a negative code point for a
+// sequence that is not well formed. The text is shorter than INT32_MAX.
+UChar32 decodeAt(std::string_view text, std::size_t& at) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    auto i = static_cast<std::int32_t>(at);
+    UChar32 cp;
+    U8_NEXT(bytes, i, static_cast<std::int32_t>(text.size()), cp);
+    at = static_cast<std::size_t>(i);
+    return cp;
+}
+
+// Where the first width form from `from` on starts; npos when there is none.
+std::size_t firstWidthForm(std::string_view text, std::size_t from) {
+    const BasicPlaneWidthForms& forms = basicPlane();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const std::uint8_t lead = bytes[i];
+        if (lead < 0xC0) continue;  // ASCII, or inside a character
+        if (lead < 0xE0 && !forms.blockHas(lead & 0x1F)) continue;
+        if (lead >= 0xE0 && lead < 0xF0) {
+            if (i + 1 == text.size()) return npos;
+            if (!forms.blockHas(static_cast<std::size_t>(lead & 0x0F) << 6 | (bytes[i + 1] & 0x3F))) continue;
+        }
+        std::size_t next = i;
+        const UChar32 cp = decodeAt(text, next);
+        if (cp >= 0 && isWidthForm(cp)) return i;
+    }
+    return npos;
+}
+
+// Where the well-formed character that ends at `at` starts; npos when there is none.
+std::size_t characterBefore(std::string_view text, std::size_t at) {
+    if (at == 0) return npos;
+    std::size_t start = at - 1;
+    // A character is at most four bytes: three continuation bytes at most to step over.
+    while (start > 0 && at - start < 4 && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80) --start;
+    std::size_t end = start;
+    const UChar32 cp = decodeAt(text, end);
+    return cp >= 0 && end == at ? start : npos;
 }
 
 // Null when ICU's data cannot be loaded: text is then left as it is.
@@ -79,55 +131,35 @@ std::size_t AsciiPrefix(std::string_view text) {
 }
 
 std::string_view WidthFolded(std::string_view text, std::string& scratch) {
-    std::size_t at = AsciiPrefix(text);
-    if (at == text.size()) return text;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    // The longest text a cell or keyword holds is far below this; longer text is not
-    // width-folded rather than read with offsets that could wrap.
-    if (text.size() > static_cast<std::size_t>(INT32_MAX)) return text;
-    const auto length = static_cast<std::int32_t>(text.size());
-    const icu::Normalizer2* normalizer = nullptr;
-    bool folding = false;
-    std::int32_t copied = 0;                                            // bytes of text already in scratch
-    std::int32_t previous = at > 0 ? static_cast<std::int32_t>(at) - 1 : -1;  // where the character before starts
-    for (auto i = static_cast<std::int32_t>(at); i < length;) {
-        const std::int32_t from = i;
-        if (bytes[i] < 0x80) {
-            previous = i++;
-            continue;
+    const std::size_t ascii = AsciiPrefix(text);
+    // The longest text a cell or keyword holds is far below INT32_MAX, the most ICU's
+    // macros read; longer text is not folded rather than read with offsets that wrap.
+    if (ascii == text.size() || text.size() > static_cast<std::size_t>(INT32_MAX)) return text;
+    std::size_t at = firstWidthForm(text, ascii);
+    if (at == npos) return text;
+    const icu::Normalizer2* normalizer = nfkc();
+    if (!normalizer) return text;
+    scratch.clear();
+    std::size_t copied = 0;  // bytes of text already in scratch
+    while (at != npos) {
+        std::size_t end = at;
+        decodeAt(text, end);
+        for (std::size_t next = end; next < text.size(); end = next) {
+            const UChar32 cp = decodeAt(text, next);
+            if (cp < 0 || !isWidthForm(cp)) break;
         }
-        UChar32 cp;
-        U8_NEXT(bytes, i, length, cp);
-        if (cp < 0 || !isWidthForm(cp)) {
-            // An ill-formed sequence is no character to compose with.
-            previous = cp < 0 ? -1 : from;
-            continue;
-        }
-        if (!folding) {
-            normalizer = nfkc();
-            if (!normalizer) return text;
-            scratch.clear();
-            folding = true;
-        }
-        std::int32_t end = i;
-        while (end < length) {
-            std::int32_t next = end;
-            UChar32 following;
-            U8_NEXT(bytes, next, length, following);
-            if (following < 0 || !isWidthForm(following)) break;
-            end = next;
-        }
-        std::int32_t start = from;
-        if (previous >= copied &&
-            (bytes[previous] < 0x80 || unchangedAlone(*normalizer, text.substr(previous, from - previous))))
+        std::size_t start = at;
+        const std::size_t previous = characterBefore(text, at);
+        if (previous != npos && previous >= copied &&
+            (static_cast<std::uint8_t>(text[previous]) < 0x80 ||
+             unchangedAlone(*normalizer, text.substr(previous, at - previous))))
             start = previous;
-        scratch.append(text.data() + copied, static_cast<std::size_t>(start - copied));
+        scratch.append(text.data() + copied, start - copied);
         appendNormalized(*normalizer, text.substr(start, end - start), scratch);
-        copied = i = end;
-        previous = -1;
+        copied = end;
+        at = firstWidthForm(text, end);
     }
-    if (!folding) return text;
-    scratch.append(text.data() + copied, static_cast<std::size_t>(length - copied));
+    scratch.append(text.data() + copied, text.size() - copied);
     return scratch;
 }
 
