@@ -68,8 +68,13 @@ std::size_t firstWidthForm(std::string_view text, std::size_t from) {
         if (lead < 0xC0) continue;  // ASCII, or inside a character
         if (lead < 0xE0 && !forms.blockHas(lead & 0x1F)) continue;
         if (lead >= 0xE0 && lead < 0xF0) {
-            if (i + 1 == text.size()) return npos;
-            if (!forms.blockHas(static_cast<std::size_t>(lead & 0x0F) << 6 | (bytes[i + 1] & 0x3F))) continue;
+            if (i + 2 >= text.size()) return npos;  // no three-byte character fits
+            // A well-formed character of a block without width forms is passed whole.
+            if ((bytes[i + 1] & 0xC0) == 0x80 && (bytes[i + 2] & 0xC0) == 0x80 &&
+                !forms.blockHas(static_cast<std::size_t>(lead & 0x0F) << 6 | (bytes[i + 1] & 0x3F))) {
+                i += 2;
+                continue;
+            }
         }
         std::size_t next = i;
         const UChar32 cp = decodeAt(text, next);
