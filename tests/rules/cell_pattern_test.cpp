@@ -21,7 +21,8 @@ struct Case {
 };
 
 void check(const char* what, std::initializer_list<Case> cases) {
-    for (const auto& c : cases) EXPECT_EQ(finds(c.keyword, c.cell), c.found) << what << ": " << c.keyword << " in " << c.cell;
+    for (const auto& c : cases)
+        EXPECT_EQ(finds(c.keyword, c.cell), c.found) << what << ": " << c.keyword << " in " << c.cell;
 }
 
 }  // namespace
