@@ -7,33 +7,34 @@ namespace veskaro::automation {
 
 namespace {
 
-std::uint64_t maskOf(std::span<const std::string> hints, std::string_view lowered) {
+using Patterns = std::span<const rules::CellPattern>;
+
+std::uint64_t maskOf(Patterns hints, std::string_view folded) {
     std::uint64_t mask = 0;
     for (std::size_t i = 0; i < hints.size(); ++i)
-        if (rules::CaseFolder::containsLowered(lowered, hints[i])) mask |= std::uint64_t{1} << i;
+        if (hints[i].matches(folded)) mask |= std::uint64_t{1} << i;
     return mask;
 }
 
 template <class Mask>
 class HintScan : public CellVisitor {
 public:
-    HintScan(const rules::CaseFolder& folder, std::span<const std::string> hints,
+    HintScan(const rules::CaseFolder& folder, Patterns hints,
              const std::vector<Mask>& sharedMasks, const SharedStrings& shared,
              std::vector<std::optional<CellPosition>>& first, std::vector<std::string>& firstText)
-        : folder_(folder), hints_(hints), sharedMasks_(sharedMasks), shared_(shared), first_(first),
+        : cells_(folder), hints_(hints), sharedMasks_(sharedMasks), shared_(shared), first_(first),
           firstText_(firstText) {
         all_ = hints.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << hints.size()) - 1;
         // Empty hints never hit; count them as done so the scan can end early.
         for (std::size_t i = 0; i < hints.size(); ++i)
-            if (hints[i].empty()) found_ |= std::uint64_t{1} << i;
+            if (hints[i].findsNothing()) found_ |= std::uint64_t{1} << i;
     }
     bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
         if (index >= sharedMasks_.size()) return record(0, row, column, {});
         return record(sharedMasks_[index], row, column, shared_[index]);
     }
     bool text(std::uint32_t row, std::uint32_t column, std::string_view text) override {
-        folder_.lowerInto(text, scratch_);
-        return record(maskOf(hints_, scratch_), row, column, text);
+        return record(maskOf(hints_, cells_.fold(text)), row, column, text);
     }
 
 private:
@@ -49,20 +50,19 @@ private:
         return found_ != all_;
     }
 
-    const rules::CaseFolder& folder_;
-    std::span<const std::string> hints_;
+    rules::CellFolder cells_;
+    Patterns hints_;
     const std::vector<Mask>& sharedMasks_;
     const SharedStrings& shared_;  // as many as the masks
     std::vector<std::optional<CellPosition>>& first_;
     std::vector<std::string>& firstText_;
     std::uint64_t found_ = 0, all_ = 0;
-    std::string scratch_;
 };
 
 class SingleScan : public CellVisitor {
 public:
-    SingleScan(const rules::CaseFolder& folder, const std::string& lowered, const SharedStrings& shared)
-        : folder_(folder), lowered_(lowered), shared_(shared) {}
+    SingleScan(const rules::CaseFolder& folder, const rules::CellPattern& pattern, const SharedStrings& shared)
+        : cells_(folder), pattern_(pattern), shared_(shared) {}
     std::optional<CellPosition> hit;
     std::string hitText;
 
@@ -70,39 +70,33 @@ public:
         return index < shared_.size() ? text(row, column, shared_[index]) : true;
     }
     bool text(std::uint32_t row, std::uint32_t column, std::string_view text) override {
-        folder_.lowerInto(text, scratch_);
-        if (!rules::CaseFolder::containsLowered(scratch_, lowered_)) return true;
+        if (!pattern_.matches(cells_.fold(text))) return true;
         hit = CellPosition{row, column};
         hitText = text;
         return false;
     }
 
 private:
-    const rules::CaseFolder& folder_;
-    const std::string& lowered_;
+    rules::CellFolder cells_;
+    const rules::CellPattern& pattern_;
     const SharedStrings& shared_;
-    std::string scratch_;
 };
 
 }  // namespace
 
 FindIndex::FindIndex(const rules::CaseFolder& folder, const std::vector<std::string>& hints) : folder_(folder) {
     hints_.reserve(hints.size());
-    for (const auto& h : hints) hints_.push_back(folder.lower(h));
+    for (const auto& h : hints) hints_.emplace_back(rules::CellPattern::Fold(h, folder));
 }
 
 namespace {
 
 template <class Mask>
-std::vector<Mask> masksOf(const rules::CaseFolder& folder, const SharedStrings& shared,
-                          std::span<const std::string> hints) {
+std::vector<Mask> masksOf(const rules::CaseFolder& folder, const SharedStrings& shared, Patterns hints) {
     std::vector<Mask> masks;
     masks.reserve(shared.size());
-    std::string scratch;
-    for (const auto& s : shared) {
-        folder.lowerInto(s, scratch);
-        masks.push_back(static_cast<Mask>(maskOf(hints, scratch)));
-    }
+    rules::CellFolder cells(folder);
+    for (const auto& s : shared) masks.push_back(static_cast<Mask>(maskOf(hints, cells.fold(s))));
     return masks;
 }
 
@@ -117,7 +111,7 @@ Result<const FindIndex::Masks*> FindIndex::sharedMasks(BookReader& book, std::si
         return shared.error();
     }
     const std::size_t first = group * kGroup;
-    const std::span<const std::string> hints(hints_.data() + first, std::min(kGroup, hints_.size() - first));
+    const Patterns hints(hints_.data() + first, std::min(kGroup, hints_.size() - first));
     const SharedStrings& strings = *shared.value();
     Masks& masks = sharedMasks_[group];
     if (hints.size() <= 8) masks = masksOf<std::uint8_t>(folder_, strings, hints);
@@ -134,7 +128,7 @@ FindIndex::SheetHits& FindIndex::scanSheet(BookReader& book, std::size_t sheet, 
     if (auto it = sheets_.find(key); it != sheets_.end()) return it->second;
     SheetHits& hits = sheets_[key];
     const std::size_t first = group * kGroup;
-    const std::span<const std::string> hints(hints_.data() + first, std::min(kGroup, hints_.size() - first));
+    const Patterns hints(hints_.data() + first, std::min(kGroup, hints_.size() - first));
     hits.first.assign(hints.size(), std::nullopt);
     hits.text.assign(hints.size(), std::string());
     auto masks = sharedMasks(book, group);
@@ -159,10 +153,10 @@ FindIndex::SheetHits& FindIndex::scanSheet(BookReader& book, std::size_t sheet, 
 }
 
 Result<std::optional<CellPosition>> FindIndex::findOne(BookReader& book, std::size_t sheet,
-                                                       const std::string& lowered, std::string* text) {
+                                                       const rules::CellPattern& pattern, std::string* text) {
     auto shared = book.sharedStrings();
     if (!shared) return shared.error();
-    SingleScan scan(folder_, lowered, *shared.value());
+    SingleScan scan(folder_, pattern, *shared.value());
     if (auto status = book.scanCells(sheet, scan); !status) return status.error();
     if (text) *text = std::move(scan.hitText);
     return scan.hit;
@@ -170,10 +164,10 @@ Result<std::optional<CellPosition>> FindIndex::findOne(BookReader& book, std::si
 
 Result<std::optional<CellPosition>> FindIndex::find(BookReader& book, std::size_t sheet, std::string_view keyword,
                                                     std::string* text) {
-    const std::string lowered = folder_.lower(keyword);
-    if (lowered.empty()) return std::optional<CellPosition>{};
+    std::string folded = rules::CellPattern::Fold(keyword, folder_);
+    if (folded.empty()) return std::optional<CellPosition>{};
     for (std::size_t i = 0; i < hints_.size(); ++i) {
-        if (hints_[i] != lowered) continue;
+        if (hints_[i].folded() != folded) continue;
         SheetHits& hits = scanSheet(book, sheet, i / kGroup);
         const std::size_t bit = i % kGroup;
         // Text read before damage later in the sheet still counts.
@@ -183,7 +177,7 @@ Result<std::optional<CellPosition>> FindIndex::find(BookReader& book, std::size_
         }
         return *hits.error;
     }
-    return findOne(book, sheet, lowered, text);
+    return findOne(book, sheet, rules::CellPattern(std::move(folded)), text);
 }
 
 }  // namespace veskaro::automation

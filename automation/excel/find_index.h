@@ -1,8 +1,10 @@
 #pragma once
 // Answers "the first cell of this sheet that holds this keyword". Keywords given as
 // hints are looked for together, sixty-four to a group (one bit each in a word): a
-// sheet is read once per group, and each shared string is lower-cased and tested
-// once per workbook and group, so a cell costs an index lookup.
+// sheet is read once per group, and each shared string is folded and tested once
+// per workbook and group, so a cell costs an index lookup. Keywords are read as the
+// spreadsheet's Find reads them (rules/cell_pattern.h): wildcards, and width and
+// letter case folded.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "automation/book/book_reader.h"
 #include "automation/book/cell_address.h"
+#include "rules/cell_pattern.h"
 #include "rules/containment.h"
 
 namespace veskaro::automation {
@@ -46,12 +49,12 @@ private:
                                std::vector<std::uint64_t>>;
 
     Result<const Masks*> sharedMasks(BookReader& book, std::size_t group);
-    Result<std::optional<CellPosition>> findOne(BookReader& book, std::size_t sheet, const std::string& lowered,
+    Result<std::optional<CellPosition>> findOne(BookReader& book, std::size_t sheet, const rules::CellPattern& pattern,
                                                 std::string* text);
     SheetHits& scanSheet(BookReader& book, std::size_t sheet, std::size_t group);
 
     const rules::CaseFolder& folder_;
-    std::vector<std::string> hints_;  // lowered
+    std::vector<rules::CellPattern> hints_;
     std::unordered_map<std::size_t, Masks> sharedMasks_;  // per group
     std::optional<ReadError> sharedError_;
     // Per part read and group: cellSource * groups + group.

@@ -87,6 +87,10 @@ const std::vector<Query>& queries() {
         {{"2024/4/1"}},                   // a date and a date-time as the formula bar shows them
         {{"13:30:00", "12.5%"}},          // a time and a percentage
         {{"45383.5625"}},                 // a date-time's number is found as well
+        {{"quet*al", "請求?"}},           // wildcards, as the spreadsheet's Find reads them
+        {{"ＱＵＥＴＺＡＬ"}},             // full width finds half width, shared strings and plain
+        {{"*ｔｒａｄｉｎｇ ~l?d"}},       // a formula's cached string, a ~ before a letter
+        {{"courier*", "ōtani"}},          // a text box is matched exactly: no wildcards
     };
     return all;
 }
@@ -135,6 +139,10 @@ TEST(SameContent, RowsOfThePackage) {
         {13, {"Zahlen |2024/4/1 "}},
         {14, {"Zahlen |13:30:00 12.5% "}},
         {15, {"Zahlen |45383.5625 "}},
+        {16, {"Invoices |quet*al 請求? "}},
+        {17, {"Invoices |ＱＵＥＴＺＡＬ ", "Hidden notes |ＱＵＥＴＺＡＬ "}},
+        {18, {"Invoices |*ｔｒａｄｉｎｇ ~l?d "}},
+        {19, {}},
     };
     for (const auto& [index, rows] : expected)
         EXPECT_EQ(search(xlsx.string(), queries()[index]), rows) << queries()[index].words.front();

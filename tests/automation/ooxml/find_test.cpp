@@ -1,5 +1,6 @@
 // Keyword search through the facade: containment ignoring letter case (each character
-// lowered on its own), within one cell's text only. Both ways the engine answers a
+// lowered on its own) and width, wildcards read as the spreadsheet's Find reads them,
+// within one cell's text only. Both ways the engine answers a
 // find (with the keywords given beforehand as hints, and without) must agree.
 #include <gtest/gtest.h>
 
@@ -42,6 +43,13 @@ const FindCase kFindCases[] = {
     {"Formula", "concat", Hit{1, 1}},
     {"Formula", "total", Hit{1, 1}},
     {"Formula", "true", Hit{2, 1}},
+    {"Plain", "gr*tal", Hit{2, 2}},
+    {"Plain", "ＴＯＴＡＬ", Hit{2, 2}},
+    {"Plain", "*", Hit{2, 2}},       // the first cell that holds anything
+    {"Plain", "4?", Hit{5, 3}},
+    {"Plain", "4??", std::nullopt},
+    {"Split", "t*l", std::nullopt},  // the parts of a keyword are in one cell too
+    {"Formula", "~t~o~t~a~l", Hit{1, 1}},
 };
 
 std::filesystem::path findBook(const fixtures::TempDir& dir) {
