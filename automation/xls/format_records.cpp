@@ -56,11 +56,10 @@ private:
         ContinuedReader in(std::span(&text, 1));
         code_.clear();
         // BIFF8 a Unicode string with a 16-bit count; BIFF5/7 code-page bytes, 8-bit count.
-        const bool read = biff8_ ? readUnicodeString(in, false, code_) : readByteString(in, true, codePage_, code_);
-        if (!read) {
-            damage(r, "a FORMAT record's code within its record");
-            return true;
-        }
+        // Some writers count a character more than the record holds: as with a cell's
+        // label, the characters there are the code, and the workbook is not damaged.
+        if (biff8_) (void)readUnicodeString(in, false, code_);
+        else (void)readByteString(in, true, codePage_, code_);
         return keep(r, builder_.addFormat(cfb::le16(r.data.data()), code_), kMaxNumberFormats, "number formats");
     }
 

@@ -210,13 +210,13 @@ TEST(FormattedValues, StylesReadInPartLeaveTheNumberFound) {
     const auto xlsb = dir.file("book.xlsb");
     ASSERT_TRUE(fixtures::writeZip(xlsb, entries, fixtures::ZipMethod::Deflated, &why)) << why;
 
-    // A FORMAT whose code runs past its record.
-    const biff::Record cutFormat = biff::Payload().u16(165).u16(40).u8(0).raw("yyyy").as(0x041E);
+    // An XF record too short to hold its format.
+    const biff::Record cutStyle = biff::Payload().u16(0).u8(14).as(0x00E0);
 
     const std::map<std::string, std::pair<Read, std::string>> reads = {
         {"xlsx", {readFile(xlsx), "xl/styles.xml"}},
         {"xlsb", {readFile(xlsb), "xl/styles.bin"}},
-        {"xls", {readBytes(xlsOf(date, true, {cutFormat})), "Workbook"}},
+        {"xls", {readBytes(xlsOf(date, true, {cutStyle})), "Workbook"}},
     };
     for (const auto& [format, found] : reads) {
         const auto& [read, part] = found;
@@ -225,4 +225,19 @@ TEST(FormattedValues, StylesReadInPartLeaveTheNumberFound) {
         ASSERT_EQ(read.damage.size(), 1u) << format;
         EXPECT_EQ(read.damage.front().part, part) << format << ": " << read.damage.front().describe();
     }
+}
+
+// Real writers leave FORMAT records whose count says a character more than they hold.
+TEST(FormattedValues, ACutFormatCodeIsReadAsFarAsItGoes) {
+    biff::Book book;
+    book.globals = {biff::Payload().u16(164).u16(9).u8(0).raw("yyyy/m/d").as(0x041E), biff::xf(true, 0),
+                    biff::xf(true, 164)};
+    biff::Sheet sheet;
+    sheet.name = "Dates";
+    sheet.records = {biff::number(0, 0, 45383, 1)};
+    book.sheets.push_back(sheet);
+    const Read read = readBytes(biff::writeCompound(biff::writeStream(book)));
+    ASSERT_TRUE(read.problem.empty()) << read.problem;
+    EXPECT_TRUE(has(read.a1, "2024/4/1"));
+    EXPECT_TRUE(read.damage.empty()) << read.damage.front().describe();
 }
