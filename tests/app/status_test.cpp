@@ -128,7 +128,8 @@ private slots:
     void fullWidthBlankExplainsAnEmptyList_data() {
         QTest::addColumn<QString>("keywords");
         QTest::addColumn<bool>("hint");
-        QTest::newRow("joined by U+3000") << QStringLiteral("grand\u3000total") << true;
+        // Both words are in a cell, but not in this order: the blank folds to a space.
+        QTest::newRow("joined by U+3000") << QStringLiteral("total\u3000grand") << true;
         QTest::newRow("nothing found, no U+3000") << QStringLiteral("absent") << false;
         QTest::newRow("found despite U+3000") << QStringLiteral("old\u3000total old") << false;
     }

@@ -53,10 +53,24 @@ struct Figures {
     int files = 0, opened = 0, refused = 0, unsupported = 0, facts = 0, found = 0, encrypted = 0, encryptedRefused = 0;
 };
 
+// A cell's text as a keyword that stands for itself: the find reads *, ? and ~ (and
+// their full-width forms, which fold to them) as wildcards and escapes.
+std::string literalKeyword(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view rest = std::string_view(text).substr(i);
+        for (const std::string_view special : {"*", "?", "~", "＊", "？", "～"})
+            if (rest.starts_with(special)) out += '~';
+        out += text[i];
+    }
+    return out;
+}
+
 bool anyCellHolds(Workbook& book, const std::string& text) {
+    const std::string keyword = literalKeyword(text);
     for (int i = 1; i <= book.sheets().count(); ++i) {
         try {
-            if (book.sheets().item(i).cells().find(text)) return true;
+            if (book.sheets().item(i).cells().find(keyword)) return true;
         } catch (const EOleSysError&) {
         }
     }

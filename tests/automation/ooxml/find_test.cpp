@@ -48,7 +48,7 @@ const FindCase kFindCases[] = {
     {"Plain", "*", Hit{2, 2}},       // the first cell that holds anything
     {"Plain", "4?", Hit{5, 3}},
     {"Plain", "4??", std::nullopt},
-    {"Split", "t*l", std::nullopt},  // the parts of a keyword are in one cell too
+    {"Split", "to*al", std::nullopt},  // the parts of a keyword are in one cell too
     {"Formula", "~t~o~t~a~l", Hit{1, 1}},
 };
 
