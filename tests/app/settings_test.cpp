@@ -1,8 +1,10 @@
 // The language kept between runs, and uninstalling, which removes it for good.
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
+#include "app/settings_store.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/qt_test_main.h"
@@ -65,6 +67,32 @@ private slots:
         TForm1 form({}, &prompts);
         QCOMPARE(language(form), shown);
         QCOMPARE(prompts.calls, QStringList{});
+    }
+
+    // Set by hand like the viewer: taken when it is a code page the engine reads
+    // legacy text in, else the engine guesses.
+    void legacyCodePage_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("Cyrillic") << QVariant(QStringLiteral("1251")) << 1251;
+        QTest::newRow("Japanese, padded") << QVariant(QStringLiteral(" 932 ")) << 932;
+        QTest::newRow("a DOS page") << QVariant(QStringLiteral("437")) << 0;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("cp1251")) << 0;
+        QTest::newRow("too large") << QVariant(QStringLiteral("66786")) << 0;
+        QTest::newRow("none") << QVariant() << 0;
+    }
+
+    void legacyCodePage() {
+        QFETCH(QVariant, stored);
+        QFETCH(int, taken);
+        {
+            QSettings store(QStringLiteral("Pelvorin"), QStringLiteral("sub"));
+            if (stored.isValid()) store.setValue(QStringLiteral("legacyCodePage"), stored);
+            store.sync();
+        }
+        TSettings settings;
+        LoadSettings(settings);
+        QCOMPARE(int{settings.legacyCodePage}, taken);
     }
 
     // A packaged program is removed by the package manager; deleting its file by hand
