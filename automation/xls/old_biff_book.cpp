@@ -65,12 +65,16 @@ private:
     // globals' EOF (a workbook), for the CODEPAGE.
     std::optional<std::uint16_t> statedCodePage(bool workbook) const;
     void placeWorkbookSheets(const BiffRecord& bof, std::vector<PlacedSheet>& out);
+    SheetShapes readShapes(std::size_t sheet);
 
     WorkbookStream stream_;
     CodePage codePage_;
     std::vector<SheetEntry> sheets_;
     std::vector<OldSheetPlace> places_;
     SharedStrings noStrings_;
+    // A search asks for a sheet's shapes again for each keyword its cells miss: the
+    // notes are read once, and every call gives the same groups.
+    std::vector<std::optional<SheetShapes>> shapes_;
 };
 
 std::optional<std::uint16_t> OldBiffBook::statedCodePage(bool workbook) const {
@@ -188,8 +192,15 @@ Result<void> OldBiffBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
     return scanned;
 }
 
-// Cell notes are the only drawing objects these versions keep in the sheet.
 SheetShapes OldBiffBook::shapes(std::size_t sheet) {
+    if (sheet >= sheets_.size()) return readShapes(sheet);
+    if (shapes_.size() != sheets_.size()) shapes_.resize(sheets_.size());
+    if (!shapes_[sheet]) shapes_[sheet] = readShapes(sheet);
+    return *shapes_[sheet];
+}
+
+// Cell notes are the only drawing objects these versions keep in the sheet.
+SheetShapes OldBiffBook::readShapes(std::size_t sheet) {
     SheetShapes out;
     if (sheet >= sheets_.size()) {
         out.unreadable.push_back(readError(kPart, 0, "a sheet number below " + std::to_string(sheets_.size())));

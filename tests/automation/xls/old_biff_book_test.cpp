@@ -106,6 +106,8 @@ TEST(OldBiffBook, NotesAreTheSheetsShapes) {
     EXPECT_EQ(note.text, "a note and more");
     EXPECT_EQ(note.bottomRow, 3u);
     EXPECT_EQ(note.rightColumn, 2u);
+    // Asked again, as a search does for each keyword the cells miss: read once.
+    EXPECT_EQ(book.reader->shapes(0).groups[0], shapes.groups[0]);
 }
 
 TEST(OldBiffBook, CodePageStatedGuessedOrChosen) {
