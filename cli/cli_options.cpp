@@ -43,6 +43,16 @@ const char* UsageText() {
            "\n"
            "Speed:\n"
            "  -j, --jobs=N       examine N workbooks at once (default: one per processor core)\n"
+           "      --no-index     read every workbook, without the local index\n"
+           "      --index-dir=DIR\n"
+           "                     keep the local index in DIR (default: $XDG_CACHE_HOME/veskaro,\n"
+           "                     else ~/.cache/veskaro)\n"
+           "      --index-max-mib=N\n"
+           "                     keep the local index below N MiB, dropping the workbooks used\n"
+           "                     least recently (default: 2048)\n"
+           "      --stats        on standard error at the end: workbooks from the index,\n"
+           "                     examined, refreshed and removed, the index's size, the time to\n"
+           "                     the first row and in all\n"
            "\n"
            "Other:\n"
            "      --help         display this help and exit\n"
@@ -90,6 +100,8 @@ constexpr LongFlag kLongFlags[] = {
     {"--json", &CliOptions::json, true},
     {"--where", &CliOptions::where, true},
     {"--trace", &CliOptions::trace, true},
+    {"--no-index", &CliOptions::index, false},
+    {"--stats", &CliOptions::stats, true},
     {"--help", &CliOptions::help, true},
     {"--version", &CliOptions::version, true},
 };
@@ -139,6 +151,27 @@ public:
         if (name == "--jobs") {
             if (joined) return setJobs(arg.substr(name.size() + 1), options_, error_);
             return setJobs(next(i), options_, error_);
+        }
+        if (name == "--index-dir") {
+            const std::string_view dir = joined ? arg.substr(name.size() + 1) : next(i);
+            if (dir.empty()) {
+                error_ = "--index-dir needs a folder";
+                return false;
+            }
+            options_.indexDir = std::string(dir);
+            return true;
+        }
+        if (name == "--index-max-mib") {
+            const std::string_view text = joined ? arg.substr(name.size() + 1) : next(i);
+            std::uint64_t n = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+            // Past a pebibyte the number is a mistake, not a cap.
+            if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > (1ull << 30)) {
+                error_ = "--index-max-mib needs a number of MiB from 1 to 1073741824";
+                return false;
+            }
+            options_.indexMaxMiB = n;
+            return true;
         }
         if (name == "--legacy-code-page") {
             if (joined) return setLegacyCodePage(arg.substr(name.size() + 1), options_, error_);

@@ -22,6 +22,13 @@ struct CliOptions {
     int jobs = 0;  // workbooks examined at once; 0: one per processor core
     // The code page of legacy workbooks that state none; 0: guessed from their texts.
     std::uint16_t legacyCodePage = 0;
+    // The local index: on unless --no-index; its folder (empty: the user's cache).
+    bool index = true;
+    std::string indexDir;
+    // The index's cap in MiB; 0: the default.
+    std::uint64_t indexMaxMiB = 0;
+    // What came from the index, and how long it took, on standard error at the end.
+    bool stats = false;
     std::string keywordText;
     std::vector<std::string> targets;  // as typed, one line each
 };

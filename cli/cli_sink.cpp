@@ -52,6 +52,7 @@ void CliSink::trace(const std::string& line) {
 bool CliSink::result(const worker::TsearchResult& r) {
     std::lock_guard lock(mutex_);
     ++rows_;
+    if (!firstRow_) firstRow_ = std::chrono::steady_clock::now();
     const std::string line = lineFor(r);
     if (line.empty()) return true;
     clearProgressLine();

@@ -1,7 +1,9 @@
 #pragma once
 // The command line as the face of a search: rows go to standard output as they are
 // recorded, unreadable workbooks and (on a terminal) progress to standard error.
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -24,6 +26,8 @@ public:
     void finished(const worker::RunSummary& summary) override;
 
     int rows() const { return rows_; }
+    // When the first row was written, if one was.
+    std::optional<std::chrono::steady_clock::time_point> firstRowAt() const { return firstRow_; }
     // Targets and workbooks named on standard error: not searched, or only in part.
     int unsearched() const { return unsearched_; }
     // The run itself ended early (a walk that failed).
@@ -44,6 +48,7 @@ private:
     bool progressShown_ = false;
     std::string book_;
     int rows_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> firstRow_;
     int unsearched_ = 0;
     bool failed_ = false;
     // -l: the workbooks already named.

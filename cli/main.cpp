@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include "cli/cli_sink.h"
 #include "cli/exit_status.h"
 #include "cli/message_line.h"
+#include "cli/index_stats.h"
+#include "index/local_index.h"
 #include "intake/accept_request.h"
 #include "intake/language_table.h"
 #include "version/version_line.h"
@@ -68,8 +72,15 @@ int main(int argc, char** argv) {
         return usageError(messages);
     }
 
+    const auto started = std::chrono::steady_clock::now();
+    // A cap on the file size (ulimit -f) must not kill the search: the index's writes
+    // then fail, and the index is off for the run.
+    std::signal(SIGXFSZ, SIG_IGN);
     cli::CliSink sink(*options, stdout, stderr, isatty(STDERR_FILENO) != 0);
+    std::unique_ptr<index::LocalIndex> localIndex;
+    if (options->index) localIndex = cli::OpenLocalIndex(*options);
     worker::TWorkerThread worker(true, std::move(accepted.request), sink);
+    if (localIndex && localIndex->usable()) worker.setStore(localIndex.get());
     g_terminate = &worker.terminateFlag();
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
@@ -77,6 +88,13 @@ int main(int argc, char** argv) {
     worker.WaitFor();
     g_terminate = nullptr;
     sink.finish();
+    if (localIndex) {
+        const auto lastRow = std::chrono::steady_clock::now();
+        localIndex->flush();
+        if (options->stats) cli::WriteIndexStats(stderr, *localIndex, sink, started, lastRow);
+    } else if (options->stats) {
+        cli::WriteRunTimes(stderr, sink, started);
+    }
     if (sink.writeError() != 0)
         cli::WriteMessageLine(stderr, std::string("veskaro-grep: write error: ") + std::strerror(sink.writeError()));
     cli::RunEnd end;

@@ -109,4 +109,16 @@ bool CellPattern::matchesWild(std::string_view text) const {
     return true;
 }
 
+std::vector<std::string> CellPattern::literalParts() const {
+    std::vector<std::string> parts;
+    if (!wild_) {
+        if (!plain_.empty()) parts.push_back(plain_);
+        return parts;
+    }
+    for (const Segment& segment : segments_)
+        for (const std::string& literal : segment.literals)
+            if (!literal.empty()) parts.push_back(literal);
+    return parts;
+}
+
 }  // namespace veskaro::rules

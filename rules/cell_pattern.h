@@ -54,6 +54,11 @@ public:
         return matchesWild(foldedText);
     }
 
+    // The literal texts a matching cell text must hold, each somewhere: the keyword
+    // itself, or the non-empty parts between its wildcards. None for a keyword of
+    // wildcards alone (and for the empty keyword, which finds nothing).
+    std::vector<std::string> literalParts() const;
+
 private:
     // Literal texts, each two of them with one `?` between (so "a??b" is a, "", b).
     struct Segment {

@@ -16,6 +16,28 @@ using automation::EOleSysError;
 
 namespace {
 
+// The workbook is opened through the given source for as long as it is examined.
+class SourceInPlace {
+public:
+    SourceInPlace(automation::Application& app, automation::BookSource* source) : app_(app) {
+        automation::OpenOptions options = app.openOptions();
+        before_ = options.source;
+        options.source = source;
+        app.setOpenOptions(options);
+    }
+    ~SourceInPlace() {
+        automation::OpenOptions options = app_.openOptions();
+        options.source = before_;
+        app_.setOpenOptions(options);
+    }
+    SourceInPlace(const SourceInPlace&) = delete;
+    SourceInPlace& operator=(const SourceInPlace&) = delete;
+
+private:
+    automation::Application& app_;
+    automation::BookSource* before_ = nullptr;
+};
+
 class BookExamination {
 public:
     BookExamination(const SearchRequest& request, const std::string& path, Examiner& examiner,
@@ -27,6 +49,7 @@ public:
     BookOutcome run() {
         if (stopped()) return std::move(outcome_);
         outcome_.started = true;
+        SourceInPlace source(ExcelApp, options_.source);
         try {
             SearchBook();
         } catch (const std::bad_alloc&) {

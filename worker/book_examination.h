@@ -63,6 +63,9 @@ struct ExamineOptions {
     SearchSink* labels = nullptr;    // gets the progress labels, from this thread
     bool tracing = false;
     std::string tracePrefix = "[ThreadID:0";
+    // Where the workbook is opened from instead of its file (a stored copy, or a
+    // recorder); null: the file.
+    automation::BookSource* source = nullptr;
 };
 
 // Examines the workbook at `path`. No failure escapes: one the engine did not expect

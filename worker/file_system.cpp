@@ -80,6 +80,29 @@ std::optional<rules::CalendarTime> localCalendar(std::time_t t) {
 
 }  // namespace
 
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+#ifdef _WIN32
+    std::error_code ec;
+    const fs::path p = toFsPath(path);
+    if (!fs::is_regular_file(p, ec)) return std::nullopt;
+    FileIdentity id;
+    id.size = fs::file_size(p, ec);
+    id.modifiedNs = fs::last_write_time(p, ec).time_since_epoch().count();
+    if (ec) return std::nullopt;
+    return id;
+#else
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    FileIdentity id;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::uint64_t>(st.st_size);
+    id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    id.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    return id;
+#endif
+}
+
 std::optional<FileFacts> fileFacts(const std::string& path) {
 #ifdef _WIN32
     std::error_code ec;

@@ -34,6 +34,19 @@ struct FileFacts {
     std::uint64_t size = 0;
     std::optional<rules::CalendarTime> created;  // local time
 };
+// What tells one version of a file from another without reading it: when any of it
+// differs, the file may hold other bytes. A file replaced by another of the same
+// size and modification time (copied with its times kept) still has another
+// change time, and mostly another inode.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the regular file at `path`, links followed; nullopt for anything
+// else or nothing.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
 // Size and creation time (birth time where the file system keeps one, else the
 // last status change); nullopt when there is no such file.
 std::optional<FileFacts> fileFacts(const std::string& path);

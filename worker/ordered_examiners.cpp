@@ -39,10 +39,10 @@ bool OrderedExaminers::hasRoom() const {
     return submitted_ - taken_ < window_;
 }
 
-void OrderedExaminers::submit(std::string path) {
+void OrderedExaminers::submit(BookJob job) {
     {
         std::lock_guard lock(mutex_);
-        queue_.emplace_back(submitted_++, std::move(path));
+        queue_.emplace_back(submitted_++, std::move(job));
     }
     work_.notify_one();
 }
@@ -61,7 +61,7 @@ std::optional<BookOutcome> OrderedExaminers::next(bool wait) {
 
 void OrderedExaminers::serve(std::size_t thread) {
     for (;;) {
-        std::pair<std::uint64_t, std::string> job;
+        std::pair<std::uint64_t, BookJob> job;
         {
             std::unique_lock lock(mutex_);
             work_.wait(lock, [this] { return closing_ || !queue_.empty(); });
@@ -75,7 +75,7 @@ void OrderedExaminers::serve(std::size_t thread) {
         } catch (...) {
             // The examination itself turns failures into outcomes; this is only
             // the outcome's own making running out of memory.
-            outcome.path = job.second;
+            outcome.path = job.second.path;
             outcome.started = true;
             outcome.openError = true;
             outcome.problems.emplace_back("the examination failed unexpectedly");

@@ -16,13 +16,21 @@
 #include <vector>
 
 #include "worker/book_examination.h"
+#include "worker/book_store.h"
 
 namespace veskaro::worker {
 
+// One workbook of the walk, with what the store said of it.
+struct BookJob {
+    std::string path;
+    std::optional<FileIdentity> identity;  // when a store was asked
+    Recall recall;
+};
+
 class OrderedExaminers {
 public:
-    // `examine(thread, path)` runs on examining thread number `thread` (0-based).
-    using Examine = std::function<BookOutcome(std::size_t thread, const std::string& path)>;
+    // `examine(thread, job)` runs on examining thread number `thread` (0-based).
+    using Examine = std::function<BookOutcome(std::size_t thread, const BookJob& job)>;
 
     OrderedExaminers(std::size_t threads, std::size_t window, Examine examine);
     ~OrderedExaminers();
@@ -31,7 +39,7 @@ public:
 
     // False while `window` outcomes are outstanding: take one with next() first.
     bool hasRoom() const;
-    void submit(std::string path);
+    void submit(BookJob job);
     // The oldest outstanding outcome: waits for it when `wait`, else only when it is
     // ready; nullopt when nothing is outstanding (or, without waiting, not ready).
     std::optional<BookOutcome> next(bool wait);
@@ -43,7 +51,7 @@ private:
     std::size_t window_;
     mutable std::mutex mutex_;
     std::condition_variable work_, done_;
-    std::deque<std::pair<std::uint64_t, std::string>> queue_;
+    std::deque<std::pair<std::uint64_t, BookJob>> queue_;
     std::map<std::uint64_t, BookOutcome> ready_;
     std::uint64_t submitted_ = 0, taken_ = 0;
     bool closing_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "automation/stored/book_recording.h"
 #include "rules/paths.h"
 #include "rules/result_text.h"
 #include "worker/file_system.h"
@@ -54,6 +55,10 @@ bool SearchRun::stopped() const { return terminated_() || sinkSaidStop_.load(std
 void SearchRun::RunSearch() {
     resultCount = doneCount = totalCount = 0;
     sink_.begin();
+    // Only a search that opens workbooks has anything to ask a store: file names are
+    // matched without opening anything.
+    if (store_ && !(request_.chkText || request_.chkSheetname)) store_ = nullptr;
+    if (store_) store_->begin(request_, tracing_);
     const std::vector<std::string>& targets = request_.memoList;
     trace("] form1.memoList.Count = " + std::to_string(targets.size()));
     sink_.examining({"EXCEL Book Searching .. ", "", ""});
@@ -73,7 +78,9 @@ void SearchRun::RunSearch() {
         for (std::size_t i = 0; i < targets.size() && !stopped(); ++i) {
             const std::string& entry = targets[i];
             if (isExistingFolder(entry)) {
-                SearchFolder(entry);
+                std::vector<std::string> books;
+                SearchFolder(entry, store_ ? &books : nullptr);
+                if (store_ && !stopped()) store_->walked(entry, std::move(books));
             } else {
                 std::optional<std::string> line;
                 if (tracing_)
@@ -85,6 +92,7 @@ void SearchRun::RunSearch() {
         finishExamining();
         QuitExcel();
     }
+    if (store_) store_->end(!stopped());
 }
 
 int SearchRun::CountBooks(const std::string& folder) {
@@ -104,15 +112,19 @@ int SearchRun::CountBooks(const std::string& folder) {
     return count;
 }
 
-void SearchRun::SearchFolder(const std::string& folder) {
+void SearchRun::SearchFolder(const std::string& folder, std::vector<std::string>* books) {
     const std::string base = rules::WithTrailingSeparator(folder);
     std::string problem;
     const std::vector<FolderEntry> entries = listFolder(base, &problem);
     if (!problem.empty()) reportWalkProblem(folder, problem);
     for (const FolderEntry& e : entries) {
         if (stopped()) break;
-        if (e.enter) SearchFolder(base + e.name);
-        else if (rules::ExtensionHasXls(e.name)) SearchBook(base + e.name);
+        if (e.enter) {
+            SearchFolder(base + e.name, books);
+        } else if (rules::ExtensionHasXls(e.name)) {
+            if (books) books->push_back(base + e.name);
+            SearchBook(base + e.name);
+        }
     }
 }
 
@@ -140,7 +152,7 @@ bool SearchRun::StartExcel() {
     if (examiners_.size() > 1) {
         pool_ = std::make_unique<OrderedExaminers>(
             examiners_.size(), examiners_.size() * kOutstandingPerExaminer,
-            [this](std::size_t thread, const std::string& path) { return examineOn(thread, path); });
+            [this](std::size_t thread, const BookJob& job) { return examineOn(thread, job); });
     }
     return true;
 }
@@ -163,24 +175,64 @@ void SearchRun::QuitExcel() {
 
 // --- Workbooks, in the order of the walk -----------------------------------
 
-BookOutcome SearchRun::examineOn(std::size_t examiner, const std::string& path) {
+BookOutcome SearchRun::examineOn(std::size_t examiner, const BookJob& job) {
+    if (job.recall.kind == Recall::Kind::NothingToFind && !stopped()) {
+        BookOutcome outcome;
+        outcome.path = job.path;
+        outcome.started = outcome.complete = true;
+        return outcome;
+    }
     ExamineOptions options;
     options.stopped = [this] { return stopped(); };
     options.labels = &sink_;
     options.tracing = tracing_;
     if (tracing_) options.tracePrefix = "[ThreadID:" + std::to_string(CurrentThreadId());
-    return ExamineBook(request_, path, *examiners_[examiner], options);
+    if (job.recall.kind == Recall::Kind::Stored) options.source = job.recall.source.get();
+    else if (store_ && job.identity && store_->remembers())
+        return examineRemembering(*examiners_[examiner], job, options);
+    return ExamineBook(request_, job.path, *examiners_[examiner], options);
+}
+
+BookOutcome SearchRun::examineRemembering(Examiner& examiner, const BookJob& job, ExamineOptions& options) {
+    automation::stored::RecordingSource recorder;
+    options.source = &recorder;
+    BookOutcome outcome = ExamineBook(request_, job.path, examiner, options);
+    // A workbook cut short by a stop, or ended by a failure the engine did not
+    // expect, is not what its file holds: only whole examinations are kept.
+    if (!outcome.complete || stopped()) return outcome;
+    const automation::ShapeBudget budget;
+    auto record = recorder.finish({budget.maxShapes, budget.maxBytes});
+    if (!record) return outcome;
+    if (outcome.openError && record->outline.opens()) return outcome;
+    // A file changed while it was read is kept under neither identity.
+    if (IdentityOf(job.path) != job.identity) return outcome;
+    store_->remember(job.path, *job.identity, std::move(*record));
+    return outcome;
+}
+
+BookJob SearchRun::jobFor(const std::string& path) {
+    BookJob job;
+    job.path = path;
+    if (!store_ || path.empty()) return job;
+    job.identity = IdentityOf(path);
+    if (!job.identity) {
+        store_->gone(path);
+        return job;
+    }
+    job.recall = store_->recall(path, *job.identity);
+    return job;
 }
 
 void SearchRun::SearchBook(const std::string& path, std::optional<std::string> traceFirst) {
+    BookJob job = jobFor(path);
     if (!pool_) {
         if (traceFirst) sink_.trace(*traceFirst);
-        record(examineOn(0, path));
+        record(examineOn(0, job));
         return;
     }
     firstLines_.push_back(std::move(traceFirst));
     while (!pool_->hasRoom()) record(*pool_->next(true));
-    pool_->submit(path);
+    pool_->submit(std::move(job));
     while (auto outcome = pool_->next(false)) record(std::move(*outcome));
 }
 

@@ -13,6 +13,7 @@
 
 #include "automation/excel/application.h"
 #include "worker/book_examination.h"
+#include "worker/book_store.h"
 #include "worker/ordered_examiners.h"
 #include "worker/search_request.h"
 #include "worker/search_sink.h"
@@ -29,13 +30,15 @@ public:
 
     // The thread body's steps: everything between the start and end trace lines.
     void RunSearch();
+    // Workbooks are first asked of the store, which must outlive the run; null: none.
+    void setStore(BookStore* store) { store_ = store; }
     void QuitExcel();
     void trace(const std::string& rest);
     int results() const { return resultCount; }
 
 private:
     int CountBooks(const std::string& folder);
-    void SearchFolder(const std::string& folder);
+    void SearchFolder(const std::string& folder, std::vector<std::string>* books);
     bool StartExcel();
     // Hands the workbook to an examiner; records every examined one that is next in
     // the walk's order.
@@ -43,7 +46,9 @@ private:
     void finishExamining();
     void record(BookOutcome outcome);
     void AddResult(const std::string& path, BookHit hit);
-    BookOutcome examineOn(std::size_t examiner, const std::string& path);
+    BookOutcome examineOn(std::size_t examiner, const BookJob& job);
+    BookOutcome examineRemembering(Examiner& examiner, const BookJob& job, ExamineOptions& options);
+    BookJob jobFor(const std::string& path);
     bool stopped() const;
     void reportProgress();
     void reportUnsearched(const BookOutcome& outcome);
@@ -56,6 +61,7 @@ private:
     std::string tracePrefix_;
     bool tracing_;
     std::atomic<bool> sinkSaidStop_{false};
+    BookStore* store_ = nullptr;
 
     // One engine per examining thread; the pool exists during the search phase.
     std::vector<std::unique_ptr<Examiner>> examiners_;

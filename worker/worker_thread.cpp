@@ -36,6 +36,7 @@ void TWorkerThread::Execute() {
     try {
         RunSummary summary;
         SearchRun run(request_, sink_, createApplication_, [this] { return Terminated(); }, threadId_.load());
+        run.setStore(store_);
         run.trace("] > Process Start");
         try {
             run.RunSearch();

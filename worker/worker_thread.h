@@ -22,6 +22,8 @@ public:
     TWorkerThread(const TWorkerThread&) = delete;
     TWorkerThread& operator=(const TWorkerThread&) = delete;
 
+    // Workbooks are asked of this store first (it must outlive the thread); before Start.
+    void setStore(BookStore* store) { store_ = store; }
     void Start();
     // Safe from any thread and from a signal handler: it only sets a lock-free flag.
     void Terminate() noexcept { terminated_.store(true, std::memory_order_relaxed); }
@@ -40,6 +42,7 @@ private:
     const SearchRequest request_;
     SearchSink& sink_;
     ApplicationFactory createApplication_;
+    BookStore* store_ = nullptr;
     std::atomic<int> FStatus{0};
     std::atomic<bool> FIsRunning{true};
     std::atomic<bool> terminated_{false};

@@ -14,10 +14,15 @@ inline bool isLegacyCodePageChoice(std::uint16_t number) {
     return std::find(kLegacyCodePages.begin(), kLegacyCodePages.end(), number) != kLegacyCodePages.end();
 }
 
+class BookSource;
+
 struct OpenOptions {
     // The code page of 8-bit text in legacy workbooks (Excel 2.x to 95) that do not
     // state theirs; 0 guesses it from the workbook's texts.
     std::uint16_t legacyCodePage = 0;
+    // Where workbooks come from instead of their files, while one is examined: a
+    // stored copy, or a reader that records what is read. Not owned.
+    BookSource* source = nullptr;
 };
 
 }  // namespace veskaro::automation

@@ -366,7 +366,7 @@ Workbook& Workbooks::Open(const std::string& fileName, bool /*readOnly*/, const 
     (void)password;  // an unencrypted workbook opens whatever password is given
     std::unique_ptr<BookReader> reader = probed.take(fileName);
     if (!reader) {
-        OpenedBook opened = openBook(fileName, app_.openOptions());
+        OpenedBook opened = openWorkbook(fileName, app_.openOptions());
         if (!opened.reader) {
             throw EOleSysError("Cannot open \"" + fileName + "\": " + describe(opened.problem) + " (" +
                                opened.error.describe() + ")");

@@ -23,4 +23,16 @@ OpenedBook openBookBytes(const void* data, std::size_t size, const OpenOptions& 
 
 const char* describe(OpenProblem problem);
 
+// Something that opens workbooks in place of their files (open_options.h).
+class BookSource {
+public:
+    virtual ~BookSource() = default;
+    virtual OpenedBook open(const std::string& path, const OpenOptions& options) = 0;
+};
+
+// Opens through the options' source when they name one, else the file itself.
+inline OpenedBook openWorkbook(const std::string& path, const OpenOptions& options) {
+    return options.source ? options.source->open(path, options) : openBook(path, options);
+}
+
 }  // namespace veskaro::automation

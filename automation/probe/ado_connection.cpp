@@ -29,7 +29,7 @@ void TADOConnection::Open() {
     if (source == attributes->end() || source->second.empty()) throw EDatabaseError("No data source");
     // Reading the sheet list is what a provider does first; a workbook that gets that
     // far can be searched.
-    OpenedBook book = openBook(source->second, Options);
+    OpenedBook book = openWorkbook(source->second, Options);
     if (!book.reader) throw EDatabaseError(std::string(describe(book.problem)) + ": " + book.error.describe());
     probed_ = ProbedBook(source->second, book.stamp, std::move(book.reader));
     connected_ = true;

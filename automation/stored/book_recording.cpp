@@ -1,0 +1,315 @@
+#include "automation/stored/book_recording.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace veskaro::automation::stored {
+
+namespace {
+
+// The cells one whole scan of a part gave, their texts one after another.
+struct ScanRecord {
+    struct Cell {
+        std::uint32_t row, column;
+        std::size_t begin, size;
+    };
+    std::vector<Cell> cells;
+    std::string text;
+    std::optional<ReadError> end;
+    bool complete = false;
+
+    void add(std::uint32_t row, std::uint32_t column, std::string_view t) {
+        cells.push_back({row, column, text.size(), t.size()});
+        text.append(t);
+    }
+    std::uint64_t bytes() const { return text.size() + cells.size() * sizeof(Cell); }
+};
+
+}  // namespace
+
+// Shared by the reader the workbook holds and the source, which finishes the record
+// after the workbook was closed.
+class Recorder {
+public:
+    explicit Recorder(std::unique_ptr<BookReader> reader) : reader_(std::move(reader)) {
+        for (std::size_t i = 0; i < reader_->sheets().size(); ++i) {
+            const std::size_t from = reader_->cellSource(i);
+            auto [it, fresh] = sourceOf_.try_emplace(from, static_cast<std::uint32_t>(sources_.size()));
+            if (fresh) sources_.emplace_back();
+            sheetSource_.push_back(it->second);
+        }
+        shapes_.resize(reader_->sheets().size());
+        takeDamage(Step::Open, 0);
+    }
+
+    BookReader& reader() { return *reader_; }
+
+    // Damage the reader noted since the last call, as met at this step.
+    std::size_t takeDamage(Step step, std::uint32_t index) {
+        const auto& all = reader_->damage();
+        const std::size_t before = damage_.size();
+        for (std::size_t i = damage_.size(); i < all.size(); ++i) damage_.push_back({step, index, all[i]});
+        return damage_.size() - before;
+    }
+    const std::vector<ReadError>& damage() const { return reader_->damage(); }
+
+    Result<const SharedStrings*> sharedStrings() {
+        auto result = reader_->sharedStrings();
+        takeDamage(Step::SharedStrings, 0);
+        if (!sharedTaken_) {
+            sharedTaken_ = true;
+            if (result) shared_ = result.value();
+            else sharedError_ = result.error();
+        }
+        return result;
+    }
+
+    Result<void> scanCells(std::size_t sheet, CellVisitor& visitor);
+
+    SheetShapes shapes(std::size_t sheet) {
+        SheetShapes read = reader_->shapes(sheet);
+        takeDamage(Step::Shapes, static_cast<std::uint32_t>(sheet));
+        if (sheet < shapes_.size() && !shapes_[sheet]) shapes_[sheet] = read;
+        return read;
+    }
+
+    std::optional<BookRecord> finish(const RecordLimits& limits);
+
+private:
+    std::uint32_t sourceNumber(std::size_t sheet) const {
+        return sheet < sheetSource_.size() ? sheetSource_[sheet] : 0;
+    }
+    bool overBudget() const { return bytes_ > kMaxRecordBytes; }
+    void buildChunks(BookRecord& record);
+
+    std::unique_ptr<BookReader> reader_;
+    std::unordered_map<std::size_t, std::uint32_t> sourceOf_;
+    std::vector<std::uint32_t> sheetSource_;
+    std::vector<ScanRecord> sources_;
+    std::vector<std::optional<SheetShapes>> shapes_;
+    std::vector<StepDamage> damage_;
+    bool sharedTaken_ = false;
+    const SharedStrings* shared_ = nullptr;
+    std::optional<ReadError> sharedError_;
+    std::uint64_t bytes_ = 0;
+};
+
+namespace {
+
+// Passes every cell on and keeps it, its shared string looked up.
+class Tap final : public CellVisitor {
+public:
+    Tap(CellVisitor* inner, ScanRecord& record, const SharedStrings* shared)
+        : inner_(inner), record_(record), shared_(shared) {}
+    bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
+        if (shared_ && index < shared_->size()) record_.add(row, column, (*shared_)[index]);
+        return pass(inner_ ? inner_->sharedString(row, column, index) : true);
+    }
+    bool text(std::uint32_t row, std::uint32_t column, std::string_view text) override {
+        record_.add(row, column, text);
+        return pass(inner_ ? inner_->text(row, column, text) : true);
+    }
+    bool stopped = false;
+    bool overflowed = false;
+
+private:
+    bool pass(bool go) {
+        if (!go) stopped = true;
+        // A record past its budget is given up, and the scan goes on for the search.
+        if (record_.bytes() > kMaxRecordBytes) {
+            overflowed = true;
+            record_.cells.clear();
+            record_.text.clear();
+            record_.cells.shrink_to_fit();
+            record_.text.shrink_to_fit();
+        }
+        return go;
+    }
+    CellVisitor* inner_;
+    ScanRecord& record_;
+    const SharedStrings* shared_;
+};
+
+}  // namespace
+
+Result<void> Recorder::scanCells(std::size_t sheet, CellVisitor& visitor) {
+    const std::uint32_t source = sourceNumber(sheet);
+    if (source >= sources_.size() || sources_[source].complete || overBudget()) {
+        auto result = reader_->scanCells(sheet, visitor);
+        takeDamage(Step::Cells, source);
+        return result;
+    }
+    if (!sharedTaken_) (void)sharedStrings();
+    ScanRecord fresh;
+    Tap tap(&visitor, fresh, shared_);
+    auto result = reader_->scanCells(sheet, tap);
+    takeDamage(Step::Cells, source);
+    if (tap.overflowed) {
+        bytes_ = kMaxRecordBytes + 1;
+    } else if (!tap.stopped) {
+        fresh.complete = true;
+        if (!result) fresh.end = result.error();
+        bytes_ += fresh.bytes();
+        sources_[source] = std::move(fresh);
+    }
+    return result;
+}
+
+namespace {
+
+class NoVisitor final : public CellVisitor {
+public:
+    bool sharedString(std::uint32_t, std::uint32_t, std::uint32_t) override { return true; }
+    bool text(std::uint32_t, std::uint32_t, std::string_view) override { return true; }
+};
+
+}  // namespace
+
+std::optional<BookRecord> Recorder::finish(const RecordLimits& limits) {
+    if (!sharedTaken_) (void)sharedStrings();
+    const auto& sheets = reader_->sheets();
+    for (std::size_t i = 0; i < sheets.size() && !overBudget(); ++i) {
+        if (sheets[i].kind == SheetKind::Chartsheet) continue;
+        if (sources_[sourceNumber(i)].complete) continue;
+        NoVisitor none;
+        (void)scanCells(i, none);
+    }
+    if (overBudget()) return std::nullopt;
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        if (!shapes_[i]) (void)shapes(i);
+
+    BookRecord record;
+    BookOutline& outline = record.outline;
+    BookDetail& detail = record.detail;
+    outline.sheets = sheets;
+    outline.cellSource = sheetSource_;
+    detail.sharedError = sharedError_;
+    detail.damage = damage_;
+
+    bool plain = damage_.empty() && !sharedError_;
+    std::unordered_map<const ShapeGroup*, std::uint32_t> groupOf;
+    std::uint64_t shapeCount = 0, shapeBytes = 0;
+    for (auto& sheetShapes : shapes_) {
+        SheetShapesRecord out;
+        for (const SharedShapeGroup& group : sheetShapes->groups) {
+            auto [it, fresh] = groupOf.try_emplace(group.get(), static_cast<std::uint32_t>(detail.groups.size()));
+            if (fresh) detail.groups.push_back(*group);
+            out.groups.push_back(it->second);
+            shapeCount += group->shapes.size();
+            shapeBytes += group->bytes;
+        }
+        out.unreadable = sheetShapes->unreadable;
+        if (!out.unreadable.empty()) plain = false;
+        detail.sheetShapes.push_back(std::move(out));
+    }
+    // Listed once per sheet, as a search lists them: within the limits, no search
+    // runs out of them whichever sheets it lists.
+    if (shapeCount > limits.maxShapes || shapeBytes > limits.maxShapeBytes) plain = false;
+    for (const ScanRecord& scan : sources_)
+        if (scan.end) plain = false;
+    buildChunks(record);
+    outline.plain = plain;
+    return record;
+}
+
+void Recorder::buildChunks(BookRecord& record) {
+    BookOutline& outline = record.outline;
+    for (ScanRecord& scan : sources_) {
+        SourceScan out;
+        out.firstChunk = static_cast<std::uint32_t>(record.chunks.size());
+        out.end = scan.end;
+        CellChunk chunk;
+        std::unordered_map<std::string_view, std::uint32_t> textOf;
+        std::size_t chunkText = 0;
+        auto close = [&] {
+            if (chunk.cells.empty()) return;
+            record.chunks.push_back(std::move(chunk));
+            chunk = CellChunk{};
+            textOf.clear();
+            chunkText = 0;
+        };
+        for (const ScanRecord::Cell& cell : scan.cells) {
+            const std::string_view text = std::string_view(scan.text).substr(cell.begin, cell.size);
+            auto it = textOf.find(text);
+            if (it == textOf.end()) {
+                if (chunkText >= kChunkText) close();
+                chunk.texts.emplace_back(text);
+                it = textOf.emplace(chunk.texts.back(), static_cast<std::uint32_t>(chunk.texts.size() - 1)).first;
+                chunkText += text.size();
+            }
+            chunk.cells.push_back({cell.row, cell.column, it->second});
+        }
+        close();
+        out.chunks = static_cast<std::uint32_t>(record.chunks.size()) - out.firstChunk;
+        outline.sources.push_back(std::move(out));
+        scan = ScanRecord{};
+    }
+    outline.chunkCount = static_cast<std::uint32_t>(record.chunks.size());
+}
+
+namespace {
+
+// The reader the workbook is given: every call goes to the file's reader through the
+// recorder, and the file's damage is noted here too, as the workbook reports it.
+class RecordingReader final : public BookReader {
+public:
+    explicit RecordingReader(std::shared_ptr<Recorder> recorder) : recorder_(std::move(recorder)) { mirror(); }
+    const std::vector<SheetEntry>& sheets() const override { return recorder_->reader().sheets(); }
+    Result<const SharedStrings*> sharedStrings() override { return mirrored(recorder_->sharedStrings()); }
+    Result<void> scanCells(std::size_t sheet, CellVisitor& visitor) override {
+        return mirrored(recorder_->scanCells(sheet, visitor));
+    }
+    std::size_t cellSource(std::size_t sheet) const override { return recorder_->reader().cellSource(sheet); }
+    SheetShapes shapes(std::size_t sheet) override { return mirrored(recorder_->shapes(sheet)); }
+
+private:
+    template <class T>
+    T mirrored(T value) {
+        mirror();
+        return value;
+    }
+    void mirror() {
+        for (const ReadError& error : recorder_->damage()) noteDamage(error);
+    }
+    std::shared_ptr<Recorder> recorder_;
+};
+
+}  // namespace
+
+RecordingSource::RecordingSource() = default;
+RecordingSource::~RecordingSource() = default;
+
+OpenedBook RecordingSource::open(const std::string& path, const OpenOptions& options) {
+    OpenOptions direct = options;
+    direct.source = nullptr;
+    OpenedBook opened = openBook(path, direct);
+    opened_ = true;
+    recorder_.reset();
+    refused_.reset();
+    if (!opened.reader) {
+        OpenedBook refusal;
+        refusal.problem = opened.problem;
+        refusal.error = opened.error;
+        refused_ = std::move(refusal);
+        return opened;
+    }
+    recorder_ = std::make_shared<Recorder>(std::move(opened.reader));
+    opened.reader = std::make_unique<RecordingReader>(recorder_);
+    return opened;
+}
+
+std::optional<BookRecord> RecordingSource::finish(const RecordLimits& limits) {
+    if (!opened_) return std::nullopt;
+    if (refused_) {
+        BookRecord record;
+        record.outline.problem = refused_->problem;
+        record.outline.openError = refused_->error;
+        return record;
+    }
+    if (!recorder_) return std::nullopt;
+    auto record = recorder_->finish(limits);
+    recorder_.reset();
+    return record;
+}
+
+}  // namespace veskaro::automation::stored

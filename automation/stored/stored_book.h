@@ -1,0 +1,134 @@
+#pragma once
+// A workbook as the search read it once from its file, kept so that a later search
+// reads the same through the same reader interface without the file: the sheet
+// list, each sheet's cells in scan order (shared strings looked up), each sheet's
+// shapes, and every failure and damage with the step that met it. The cells of a
+// part are kept in chunks of about kChunkText of text, so a search can take only
+// the chunks that may hold its keywords.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "automation/book/book_reader.h"
+#include "automation/book/reader_opening.h"
+#include "automation/open/open_book.h"
+
+namespace veskaro::automation::stored {
+
+// A chunk of cells ends once its distinct texts reach this many bytes: small enough
+// that a keyword's chunks are a small part of a large sheet, large enough that the
+// index holds few rows per workbook.
+inline constexpr std::size_t kChunkText = 16 * 1024;
+
+// The reader's calls, for saying which one met a damage.
+enum class Step : std::uint8_t { Open = 0, SharedStrings = 1, Cells = 2, Shapes = 3 };
+
+struct StepDamage {
+    Step step = Step::Open;
+    std::uint32_t index = 0;  // the cell source (Cells) or the sheet (Shapes)
+    ReadError error;
+};
+
+struct StoredCell {
+    std::uint32_t row = 0, column = 0;
+    std::uint32_t text = 0;  // into the chunk's texts
+};
+
+// Cells of one part, in the order the scan gave them; each distinct text once.
+struct CellChunk {
+    std::vector<std::string> texts;
+    std::vector<StoredCell> cells;
+};
+
+// The cells one part gave a whole scan.
+struct SourceScan {
+    std::uint32_t firstChunk = 0, chunks = 0;
+    std::optional<ReadError> end;  // the scan stopped on this failure
+};
+
+// What every later search needs to know of a workbook before reading any of it.
+struct BookOutline {
+    OpenProblem problem = OpenProblem::None;  // the file would not open: why
+    ReadError openError;
+    std::vector<SheetEntry> sheets;
+    std::vector<std::uint32_t> cellSource;  // per sheet: the source of its cells
+    std::vector<SourceScan> sources;
+    std::uint32_t chunkCount = 0;
+    // Read to the end without a failure or damage anywhere, within every limit a
+    // search applies: leaving out chunks that hold no keyword changes nothing but
+    // the cost. Any other workbook is read in full, as its file would be.
+    bool plain = false;
+
+    bool opens() const { return problem == OpenProblem::None; }
+};
+
+struct SheetShapesRecord {
+    std::vector<std::uint32_t> groups;  // into BookDetail::groups
+    std::vector<ReadError> unreadable;
+};
+
+// The rest of what the reader gave besides the cells.
+struct BookDetail {
+    std::optional<ReadError> sharedError;  // the shared strings could not be read
+    std::vector<StepDamage> damage;        // in the order the reader noted them
+    std::vector<ShapeGroup> groups;
+    std::vector<SheetShapesRecord> sheetShapes;  // per sheet
+};
+
+struct BookRecord {
+    BookOutline outline;
+    BookDetail detail;
+    std::vector<CellChunk> chunks;
+};
+
+// Chunks a stored reader is given: by number, or none (the part then has no cells).
+struct ChunkSet {
+    std::vector<std::optional<CellChunk>> chunks;  // outline.chunkCount entries
+};
+
+// Reads a stored workbook as its file's reader read it. The chunks left out read as
+// no cells at all; the outline's failures and the detail's damage come back at the
+// same calls as they did from the file.
+class StoredBook final : public BookReader {
+public:
+    StoredBook(std::shared_ptr<const BookOutline> outline, std::shared_ptr<const BookDetail> detail,
+               std::shared_ptr<const ChunkSet> chunks);
+
+    const std::vector<SheetEntry>& sheets() const override { return outline_->sheets; }
+    Result<const SharedStrings*> sharedStrings() override;
+    Result<void> scanCells(std::size_t sheet, CellVisitor& visitor) override;
+    std::size_t cellSource(std::size_t sheet) const override;
+    SheetShapes shapes(std::size_t sheet) override;
+
+private:
+    void noteStep(Step step, std::uint32_t index);
+
+    std::shared_ptr<const BookOutline> outline_;
+    std::shared_ptr<const BookDetail> detail_;
+    std::shared_ptr<const ChunkSet> chunks_;
+    std::vector<SharedShapeGroup> groups_;
+    SharedStrings noStrings_;
+};
+
+// Opens the one stored workbook in place of its file, for the probe and the open.
+class StoredSource final : public BookSource {
+public:
+    // The chunks are decoded when the workbook is first opened, on the thread that
+    // examines it; nullopt when they cannot be, and the file itself is opened then.
+    using ChunkLoader = std::function<std::optional<ChunkSet>()>;
+    StoredSource(std::shared_ptr<const BookOutline> outline, std::shared_ptr<const BookDetail> detail,
+                 ChunkLoader chunks);
+    OpenedBook open(const std::string& path, const OpenOptions& options) override;
+
+private:
+    std::shared_ptr<const BookOutline> outline_;
+    std::shared_ptr<const BookDetail> detail_;
+    ChunkLoader loader_;
+    std::shared_ptr<const ChunkSet> loaded_;
+    bool fromFile_ = false;
+};
+
+}  // namespace veskaro::automation::stored

@@ -1,0 +1,331 @@
+#include "automation/stored/stored_format.h"
+
+#include <cstdint>
+
+#include "automation/book/limits.h"
+
+namespace veskaro::automation::stored {
+
+namespace {
+
+// A format version in front of every value: bytes of another layout are refused,
+// never read as this one.
+constexpr std::uint8_t kOutlineTag = 0xB1, kDetailTag = 0xD1, kChunkTag = 0xC1;
+
+class Writer {
+public:
+    void byte(std::uint8_t b) { out_.push_back(static_cast<char>(b)); }
+    void number(std::uint64_t v) {
+        while (v >= 0x80) {
+            byte(static_cast<std::uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        byte(static_cast<std::uint8_t>(v));
+    }
+    // Rows and columns as a difference from the cell before, mostly 0 or 1.
+    void signedNumber(std::int64_t v) {
+        number((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+    }
+    void text(std::string_view t) {
+        number(t.size());
+        out_.append(t);
+    }
+    void error(const ReadError& e) {
+        text(e.part);
+        number(e.offset);
+        text(e.expected);
+    }
+    void optionalError(const std::optional<ReadError>& e) {
+        byte(e ? 1 : 0);
+        if (e) error(*e);
+    }
+    std::string take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view in) : in_(in) {}
+    bool ok() const { return ok_; }
+    bool atEnd() const { return ok_ && at_ == in_.size(); }
+
+    std::uint8_t byte() {
+        if (at_ >= in_.size()) return fail(), 0;
+        return static_cast<std::uint8_t>(in_[at_++]);
+    }
+    std::uint64_t number() {
+        std::uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const std::uint8_t b = byte();
+            if (!ok_) return 0;
+            v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+            if ((b & 0x80) == 0) return v;
+        }
+        return fail(), 0;
+    }
+    std::uint32_t number32() {
+        const std::uint64_t v = number();
+        if (v > UINT32_MAX) return fail(), 0;
+        return static_cast<std::uint32_t>(v);
+    }
+    std::int64_t signedNumber() {
+        const std::uint64_t v = number();
+        return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+    }
+    // A count of things each at least `each` bytes long: never more than the bytes
+    // left can hold, so a damaged count cannot make a huge allocation.
+    std::size_t count(std::size_t each = 1) {
+        const std::uint64_t n = number();
+        if (!ok_ || n > (in_.size() - at_) / each) return fail(), 0;
+        return static_cast<std::size_t>(n);
+    }
+    std::string text() {
+        const std::size_t n = count();
+        if (!ok_) return {};
+        std::string t(in_.substr(at_, n));
+        at_ += n;
+        return t;
+    }
+    ReadError error() {
+        ReadError e;
+        e.part = text();
+        e.offset = number();
+        e.expected = text();
+        return e;
+    }
+    std::optional<ReadError> optionalError() {
+        const std::uint8_t has = byte();
+        if (has > 1) return fail(), std::nullopt;
+        if (!has) return std::nullopt;
+        return error();
+    }
+    void fail() { ok_ = false; }
+
+private:
+    std::string_view in_;
+    std::size_t at_ = 0;
+    bool ok_ = true;
+};
+
+template <class T>
+std::optional<T> finished(Reader& in, T value) {
+    if (!in.atEnd()) return std::nullopt;
+    return value;
+}
+
+template <class E>
+bool enumIn(std::uint8_t v, E last) {
+    return v <= static_cast<std::uint8_t>(last);
+}
+
+}  // namespace
+
+std::string EncodeOutline(const BookOutline& o) {
+    Writer out;
+    out.byte(kOutlineTag);
+    out.byte(static_cast<std::uint8_t>(o.problem));
+    out.error(o.openError);
+    out.byte(o.plain ? 1 : 0);
+    out.number(o.sheets.size());
+    for (std::size_t i = 0; i < o.sheets.size(); ++i) {
+        out.text(o.sheets[i].name);
+        out.byte(static_cast<std::uint8_t>(o.sheets[i].kind));
+        out.byte(static_cast<std::uint8_t>(o.sheets[i].visibility));
+        out.number(i < o.cellSource.size() ? o.cellSource[i] : 0);
+    }
+    out.number(o.sources.size());
+    for (const SourceScan& s : o.sources) {
+        out.number(s.firstChunk);
+        out.number(s.chunks);
+        out.optionalError(s.end);
+    }
+    out.number(o.chunkCount);
+    return out.take();
+}
+
+std::optional<BookOutline> DecodeOutline(std::string_view bytes) {
+    Reader in(bytes);
+    BookOutline o;
+    if (in.byte() != kOutlineTag) return std::nullopt;
+    const std::uint8_t problem = in.byte();
+    if (!enumIn(problem, OpenProblem::Damaged)) return std::nullopt;
+    o.problem = static_cast<OpenProblem>(problem);
+    o.openError = in.error();
+    const std::uint8_t plain = in.byte();
+    if (plain > 1) return std::nullopt;
+    o.plain = plain == 1;
+    const std::size_t sheets = in.count(4);
+    if (sheets > kMaxSheets) return std::nullopt;
+    for (std::size_t i = 0; i < sheets && in.ok(); ++i) {
+        SheetEntry entry;
+        entry.name = in.text();
+        const std::uint8_t kind = in.byte(), visibility = in.byte();
+        if (!enumIn(kind, SheetKind::Macrosheet) || !enumIn(visibility, SheetVisibility::VeryHidden)) return std::nullopt;
+        entry.kind = static_cast<SheetKind>(kind);
+        entry.visibility = static_cast<SheetVisibility>(visibility);
+        o.sheets.push_back(std::move(entry));
+        o.cellSource.push_back(in.number32());
+    }
+    const std::size_t sources = in.count(3);
+    for (std::size_t i = 0; i < sources && in.ok(); ++i) {
+        SourceScan s;
+        s.firstChunk = in.number32();
+        s.chunks = in.number32();
+        s.end = in.optionalError();
+        o.sources.push_back(std::move(s));
+    }
+    o.chunkCount = in.number32();
+    if (!in.ok()) return std::nullopt;
+    // Every sheet names a source that is there, and every source's chunks are the
+    // workbook's: what the reader indexes with these numbers is within bounds.
+    for (const std::uint32_t source : o.cellSource)
+        if (source >= o.sources.size()) return std::nullopt;
+    for (const SourceScan& s : o.sources)
+        if (s.firstChunk > o.chunkCount || s.chunks > o.chunkCount - s.firstChunk) return std::nullopt;
+    return finished(in, std::move(o));
+}
+
+namespace {
+
+void encodeShape(Writer& out, const ShapeEntry& s) {
+    out.text(s.name);
+    out.text(s.text);
+    out.byte(static_cast<std::uint8_t>((s.nameStored ? 1 : 0) | (s.hasTextFrame ? 2 : 0) | (s.note ? 4 : 0)));
+    out.number(s.bottomRow);
+    out.number(s.rightColumn);
+}
+
+ShapeEntry decodeShape(Reader& in) {
+    ShapeEntry s;
+    s.name = in.text();
+    s.text = in.text();
+    const std::uint8_t flags = in.byte();
+    if (flags > 7) in.fail();
+    s.nameStored = flags & 1;
+    s.hasTextFrame = flags & 2;
+    s.note = flags & 4;
+    s.bottomRow = in.number32();
+    s.rightColumn = in.number32();
+    return s;
+}
+
+void encodeErrors(Writer& out, const std::vector<ReadError>& errors) {
+    out.number(errors.size());
+    for (const ReadError& e : errors) out.error(e);
+}
+
+std::vector<ReadError> decodeErrors(Reader& in) {
+    std::vector<ReadError> errors;
+    const std::size_t n = in.count(3);
+    for (std::size_t i = 0; i < n && in.ok(); ++i) errors.push_back(in.error());
+    return errors;
+}
+
+}  // namespace
+
+std::string EncodeDetail(const BookDetail& d) {
+    Writer out;
+    out.byte(kDetailTag);
+    out.optionalError(d.sharedError);
+    out.number(d.damage.size());
+    for (const StepDamage& s : d.damage) {
+        out.byte(static_cast<std::uint8_t>(s.step));
+        out.number(s.index);
+        out.error(s.error);
+    }
+    out.number(d.groups.size());
+    for (const ShapeGroup& g : d.groups) {
+        out.number(g.bytes);
+        out.number(g.shapes.size());
+        for (const ShapeEntry& s : g.shapes) encodeShape(out, s);
+    }
+    out.number(d.sheetShapes.size());
+    for (const SheetShapesRecord& s : d.sheetShapes) {
+        out.number(s.groups.size());
+        for (const std::uint32_t g : s.groups) out.number(g);
+        encodeErrors(out, s.unreadable);
+    }
+    return out.take();
+}
+
+std::optional<BookDetail> DecodeDetail(std::string_view bytes) {
+    Reader in(bytes);
+    BookDetail d;
+    if (in.byte() != kDetailTag) return std::nullopt;
+    d.sharedError = in.optionalError();
+    const std::size_t damage = in.count(5);
+    for (std::size_t i = 0; i < damage && in.ok(); ++i) {
+        StepDamage s;
+        const std::uint8_t step = in.byte();
+        if (!enumIn(step, Step::Shapes)) return std::nullopt;
+        s.step = static_cast<Step>(step);
+        s.index = in.number32();
+        s.error = in.error();
+        d.damage.push_back(std::move(s));
+    }
+    const std::size_t groups = in.count(2);
+    for (std::size_t i = 0; i < groups && in.ok(); ++i) {
+        ShapeGroup g;
+        g.bytes = in.number();
+        const std::size_t shapes = in.count(5);
+        for (std::size_t k = 0; k < shapes && in.ok(); ++k) g.shapes.push_back(decodeShape(in));
+        d.groups.push_back(std::move(g));
+    }
+    const std::size_t sheets = in.count(2);
+    for (std::size_t i = 0; i < sheets && in.ok(); ++i) {
+        SheetShapesRecord s;
+        const std::size_t n = in.count();
+        for (std::size_t k = 0; k < n && in.ok(); ++k) {
+            const std::uint32_t g = in.number32();
+            if (g >= d.groups.size()) return std::nullopt;
+            s.groups.push_back(g);
+        }
+        s.unreadable = decodeErrors(in);
+        d.sheetShapes.push_back(std::move(s));
+    }
+    if (!in.ok()) return std::nullopt;
+    return finished(in, std::move(d));
+}
+
+std::string EncodeChunk(const CellChunk& chunk) {
+    Writer out;
+    out.byte(kChunkTag);
+    out.number(chunk.texts.size());
+    for (const std::string& t : chunk.texts) out.text(t);
+    out.number(chunk.cells.size());
+    std::int64_t row = 0, column = 0;
+    for (const StoredCell& c : chunk.cells) {
+        out.signedNumber(static_cast<std::int64_t>(c.row) - row);
+        out.signedNumber(static_cast<std::int64_t>(c.column) - column);
+        out.number(c.text);
+        row = c.row;
+        column = c.column;
+    }
+    return out.take();
+}
+
+std::optional<CellChunk> DecodeChunk(std::string_view bytes) {
+    Reader in(bytes);
+    CellChunk chunk;
+    if (in.byte() != kChunkTag) return std::nullopt;
+    const std::size_t texts = in.count();
+    chunk.texts.reserve(texts);
+    for (std::size_t i = 0; i < texts && in.ok(); ++i) chunk.texts.push_back(in.text());
+    const std::size_t cells = in.count(3);
+    chunk.cells.reserve(cells);
+    std::int64_t row = 0, column = 0;
+    for (std::size_t i = 0; i < cells && in.ok(); ++i) {
+        row += in.signedNumber();
+        column += in.signedNumber();
+        const std::uint32_t text = in.number32();
+        if (row < 0 || row > UINT32_MAX || column < 0 || column > UINT32_MAX || text >= chunk.texts.size())
+            return std::nullopt;
+        chunk.cells.push_back({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column), text});
+    }
+    if (!in.ok()) return std::nullopt;
+    return finished(in, std::move(chunk));
+}
+
+}  // namespace veskaro::automation::stored

@@ -1,0 +1,57 @@
+#include "cli/index_stats.h"
+
+#include <filesystem>
+#include <string>
+
+#include "cli/message_line.h"
+
+namespace veskaro::cli {
+
+namespace {
+
+std::string seconds(std::chrono::steady_clock::duration d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", std::chrono::duration<double>(d).count());
+    return text;
+}
+
+std::string firstRowText(const CliSink& sink, std::chrono::steady_clock::time_point started) {
+    const auto first = sink.firstRowAt();
+    return first ? seconds(*first - started) : std::string("no row");
+}
+
+}  // namespace
+
+std::unique_ptr<index::LocalIndex> OpenLocalIndex(const CliOptions& options) {
+    index::IndexSettings settings;
+    if (!options.indexDir.empty()) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(options.indexDir, ec);
+        settings.folder = ec ? options.indexDir : absolute.lexically_normal().string();
+        while (settings.folder.size() > 1 && settings.folder.back() == '/') settings.folder.pop_back();
+    }
+    if (options.indexMaxMiB > 0) settings.maxBytes = options.indexMaxMiB << 20;
+    return std::make_unique<index::LocalIndex>(settings, [](const std::string& line) {
+        WriteMessageLine(stderr, "veskaro-grep: index: " + line);
+    });
+}
+
+void WriteIndexStats(std::FILE* err, const index::LocalIndex& index, const CliSink& sink,
+                     std::chrono::steady_clock::time_point started, std::chrono::steady_clock::time_point lastRow) {
+    const index::IndexStats s = index.stats();
+    const auto now = std::chrono::steady_clock::now();
+    std::fprintf(err, "veskaro-grep: stats: workbooks from the index %d, examined %d, refreshed %d, removed %d\n",
+                 s.fromIndex, s.examined, s.refreshed, s.removed);
+    std::fprintf(err, "veskaro-grep: stats: index %.1f MiB%s\n", static_cast<double>(s.bytes) / (1 << 20),
+                 index.usable() ? "" : " (off)");
+    std::fprintf(err, "veskaro-grep: stats: first row %s, last row %s, total %s (index written)\n",
+                 firstRowText(sink, started).c_str(), seconds(lastRow - started).c_str(), seconds(now - started).c_str());
+}
+
+void WriteRunTimes(std::FILE* err, const CliSink& sink, std::chrono::steady_clock::time_point started) {
+    const auto now = std::chrono::steady_clock::now();
+    std::fprintf(err, "veskaro-grep: stats: no index; first row %s, total %s\n", firstRowText(sink, started).c_str(),
+                 seconds(now - started).c_str());
+}
+
+}  // namespace veskaro::cli

@@ -1,0 +1,57 @@
+#include "index/search_text.h"
+
+namespace veskaro::index {
+
+std::string ChunkSearchText(const automation::stored::CellChunk& chunk, rules::CellFolder& cells,
+                            const rules::CaseFolder& folder) {
+    std::string out, lowered;
+    for (const std::string& text : chunk.texts) {
+        folder.lowerInto(text, lowered);
+        out += lowered;
+        out += '\n';
+        const std::string& folded = cells.fold(text);
+        if (folded != lowered) {
+            out += folded;
+            out += '\n';
+        }
+    }
+    out += '\n';
+    return out;
+}
+
+std::string ShapeSearchText(const automation::stored::BookDetail& detail, std::size_t sheet,
+                            const rules::CaseFolder& folder) {
+    if (sheet >= detail.sheetShapes.size()) return {};
+    std::string out, lowered;
+    for (const std::uint32_t group : detail.sheetShapes[sheet].groups) {
+        if (group >= detail.groups.size()) continue;
+        for (const automation::ShapeEntry& shape : detail.groups[group].shapes) {
+            if (!shape.hasTextFrame || shape.text.empty()) continue;
+            folder.lowerInto(shape.text, lowered);
+            out += lowered;
+            out += '\n';
+        }
+    }
+    if (!out.empty()) out += '\n';
+    return out;
+}
+
+KeywordPieces PiecesOf(const std::string& keyword, const rules::CaseFolder& folder) {
+    KeywordPieces pieces;
+    const rules::CellPattern pattern(rules::CellPattern::Fold(keyword, folder));
+    if (!pattern.findsNothing()) {
+        pieces.cell = pattern.literalParts();
+        pieces.anyCell = pieces.cell.empty();
+    }
+    pieces.shape = folder.lower(keyword);
+    return pieces;
+}
+
+std::size_t CodePoints(std::string_view text) {
+    std::size_t n = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace veskaro::index
