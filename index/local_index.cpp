@@ -99,6 +99,16 @@ LocalIndex::LocalIndex(IndexSettings settings, Notice notice)
     }
     path_ = file.path;
     db_ = std::move(file.db);
+    DbError e;
+    lookup_ = db_.prepare("SELECT id, device, inode, size, modified, changed, used, outline FROM book WHERE path = ?", e);
+    if (!e) detailOf_ = db_.prepare("SELECT detail FROM book WHERE id = ?", e);
+    if (!e) chunkOf_ = db_.prepare("SELECT data FROM chunk WHERE id = ?", e);
+    if (!e) underFolder_ = db_.prepare("SELECT path FROM book WHERE path >= ? AND path < ?", e);
+    if (!e) known_ = db_.prepare("SELECT 1 FROM book WHERE path = ?", e);
+    if (e) {
+        say("the index is off for this search: " + e.message);
+        return;
+    }
     writer_ = std::make_unique<IndexWriter>(path_, TextVersion(), settings_.maxBytes,
                                             [this](const std::string& line) { say(line); });
     usable_ = true;
@@ -219,13 +229,8 @@ void LocalIndex::begin(const worker::SearchRequest& request, bool tracing) {
 worker::Recall LocalIndex::recall(const std::string& path, const worker::FileIdentity& identity) {
     worker::Recall unknown;
     if (!reading_ || broken_) return unknown;
-    DbError e;
-    Statement s = db_.prepare(
-        "SELECT id, device, inode, size, modified, changed, used, outline FROM book WHERE path = ?", e);
-    if (e) {
-        damaged(e);
-        return unknown;
-    }
+    Statement& s = lookup_;
+    s.reset();
     s.bind(1, std::string_view(path));
     const int rc = s.step();
     if (rc != SQLITE_ROW) {
@@ -244,7 +249,9 @@ worker::Recall LocalIndex::recall(const std::string& path, const worker::FileIde
     }
     const std::int64_t id = s.integer(0);
     if (now_ - s.integer(6) > kTouchSeconds) touched_.push_back(id);
-    worker::Recall answer = decide(id, path, s.blob(7));
+    const std::string outlineBytes(s.blob(7));
+    s.reset();
+    worker::Recall answer = decide(id, path, outlineBytes);
     std::lock_guard lock(statsMutex_);
     if (answer.kind == worker::Recall::Kind::Unknown) {
         ++stats_.examined;
@@ -297,14 +304,14 @@ worker::Recall LocalIndex::decide(std::int64_t id, const std::string& path, std:
     }
     if (everything) wanted.assign(outline->chunkCount, true);
 
-    DbError e;
     std::shared_ptr<const BookDetail> detail;
     {
-        Statement s = db_.prepare("SELECT detail FROM book WHERE id = ?", e);
-        if (e) return damaged(e), unknown;
+        Statement& s = detailOf_;
+        s.reset();
         s.bind(1, id);
         if (s.step() != SQLITE_ROW) return unknown;
         auto bytes = Unpack(s.blob(0));
+        s.reset();
         auto decodedDetail = bytes ? automation::stored::DecodeDetail(*bytes) : std::nullopt;
         if (!decodedDetail) return unknown;
         detail = std::make_shared<const BookDetail>(std::move(*decodedDetail));
@@ -313,8 +320,7 @@ worker::Recall LocalIndex::decide(std::int64_t id, const std::string& path, std:
     // examining thread.
     auto packed = std::make_shared<std::vector<std::pair<std::uint32_t, std::string>>>();
     {
-        Statement s = db_.prepare("SELECT data FROM chunk WHERE id = ?", e);
-        if (e) return damaged(e), unknown;
+        Statement& s = chunkOf_;
         for (std::uint32_t k = 0; k < outline->chunkCount; ++k) {
             if (!wanted[k]) continue;
             s.reset();
@@ -326,6 +332,7 @@ worker::Recall LocalIndex::decide(std::int64_t id, const std::string& path, std:
             }
             packed->emplace_back(k, std::string(s.blob(0)));
         }
+        s.reset();
     }
     const std::uint32_t count = outline->chunkCount;
     auto loader = [this, packed, count, path]() -> std::optional<ChunkSet> {
@@ -383,9 +390,8 @@ void LocalIndex::walked(const std::string& folder, std::vector<std::string> book
     if (!reading_ || broken_) return;
     const std::string base = rules::WithTrailingSeparator(folder);
     std::unordered_set<std::string> seen(std::make_move_iterator(books.begin()), std::make_move_iterator(books.end()));
-    DbError e;
-    Statement s = db_.prepare("SELECT path FROM book WHERE path >= ? AND path < ?", e);
-    if (e) return damaged(e);
+    Statement& s = underFolder_;
+    s.reset();
     s.bind(1, std::string_view(base)).bind(2, std::string_view(pastPrefix(base)));
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
@@ -396,21 +402,24 @@ void LocalIndex::walked(const std::string& folder, std::vector<std::string> book
         ++stats_.removed;
     }
     if (rc != SQLITE_DONE) damaged(ErrorOf(db_.raw(), rc));
+    s.reset();
 }
 
 void LocalIndex::gone(const std::string& path) {
     if (!reading_ || broken_) return;
-    DbError e;
-    Statement s = db_.prepare("SELECT 1 FROM book WHERE path = ?", e);
-    if (e) return damaged(e);
+    Statement& s = known_;
+    s.reset();
     s.bind(1, std::string_view(path));
-    if (s.step() != SQLITE_ROW) return;
+    const bool known = s.step() == SQLITE_ROW;
+    s.reset();
+    if (!known) return;
     writer_->remove(path);
     std::lock_guard lock(statsMutex_);
     ++stats_.removed;
 }
 
 void LocalIndex::end(bool /*completed*/) {
+    for (Statement* s : {&lookup_, &detailOf_, &chunkOf_, &underFolder_, &known_}) s->reset();
     if (reading_) db_.exec("COMMIT");
     reading_ = false;
     if (!writer_) return;

@@ -77,6 +77,8 @@ private:
     bool usable_ = false;
     std::atomic<bool> broken_{false};
     Database db_;
+    // Prepared once: a repeat search asks them for every workbook.
+    Statement lookup_, detailOf_, chunkOf_, underFolder_, known_;
     std::unique_ptr<IndexWriter> writer_;
     std::mutex sayMutex_;
     std::set<std::string> said_;

@@ -47,6 +47,11 @@ void OrderedExaminers::submit(BookJob job) {
     work_.notify_one();
 }
 
+void OrderedExaminers::submitReady(BookOutcome outcome) {
+    std::lock_guard lock(mutex_);
+    ready_.emplace(submitted_++, std::move(outcome));
+}
+
 std::optional<BookOutcome> OrderedExaminers::next(bool wait) {
     std::unique_lock lock(mutex_);
     if (taken_ == submitted_) return std::nullopt;

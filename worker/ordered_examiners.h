@@ -40,6 +40,9 @@ public:
     // False while `window` outcomes are outstanding: take one with next() first.
     bool hasRoom() const;
     void submit(BookJob job);
+    // An outcome known without examining: it takes its place in the order and wakes
+    // no examining thread.
+    void submitReady(BookOutcome outcome);
     // The oldest outstanding outcome: waits for it when `wait`, else only when it is
     // ready; nullopt when nothing is outstanding (or, without waiting, not ready).
     std::optional<BookOutcome> next(bool wait);

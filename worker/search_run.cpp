@@ -175,13 +175,20 @@ void SearchRun::QuitExcel() {
 
 // --- Workbooks, in the order of the walk -----------------------------------
 
+namespace {
+
+// What the examination of a workbook the store shows to give nothing would give.
+BookOutcome nothingFound(const std::string& path) {
+    BookOutcome outcome;
+    outcome.path = path;
+    outcome.started = outcome.complete = true;
+    return outcome;
+}
+
+}  // namespace
+
 BookOutcome SearchRun::examineOn(std::size_t examiner, const BookJob& job) {
-    if (job.recall.kind == Recall::Kind::NothingToFind && !stopped()) {
-        BookOutcome outcome;
-        outcome.path = job.path;
-        outcome.started = outcome.complete = true;
-        return outcome;
-    }
+    if (job.recall.kind == Recall::Kind::NothingToFind && !stopped()) return nothingFound(job.path);
     ExamineOptions options;
     options.stopped = [this] { return stopped(); };
     options.labels = &sink_;
@@ -232,7 +239,8 @@ void SearchRun::SearchBook(const std::string& path, std::optional<std::string> t
     }
     firstLines_.push_back(std::move(traceFirst));
     while (!pool_->hasRoom()) record(*pool_->next(true));
-    pool_->submit(std::move(job));
+    if (job.recall.kind == Recall::Kind::NothingToFind && !stopped()) pool_->submitReady(nothingFound(job.path));
+    else pool_->submit(std::move(job));
     while (auto outcome = pool_->next(false)) record(std::move(*outcome));
 }
 
