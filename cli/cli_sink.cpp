@@ -52,7 +52,8 @@ void CliSink::trace(const std::string& line) {
 bool CliSink::result(const worker::TsearchResult& r) {
     std::lock_guard lock(mutex_);
     ++rows_;
-    if (!firstRow_) firstRow_ = std::chrono::steady_clock::now();
+    lastRow_ = std::chrono::steady_clock::now();
+    if (!firstRow_) firstRow_ = lastRow_;
     const std::string line = lineFor(r);
     if (line.empty()) return true;
     clearProgressLine();

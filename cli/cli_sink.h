@@ -28,6 +28,7 @@ public:
     int rows() const { return rows_; }
     // When the first row was written, if one was.
     std::optional<std::chrono::steady_clock::time_point> firstRowAt() const { return firstRow_; }
+    std::optional<std::chrono::steady_clock::time_point> lastRowAt() const { return lastRow_; }
     // Targets and workbooks named on standard error: not searched, or only in part.
     int unsearched() const { return unsearched_; }
     // The run itself ended early (a walk that failed).
@@ -48,7 +49,7 @@ private:
     bool progressShown_ = false;
     std::string book_;
     int rows_ = 0;
-    std::optional<std::chrono::steady_clock::time_point> firstRow_;
+    std::optional<std::chrono::steady_clock::time_point> firstRow_, lastRow_;
     int unsearched_ = 0;
     bool failed_ = false;
     // -l: the workbooks already named.

@@ -75,8 +75,11 @@ void OrderedExaminers::serve(std::size_t thread) {
             queue_.pop_front();
         }
         BookOutcome outcome;
+        std::function<void()> after;
         try {
-            outcome = examine_(thread, job.second);
+            Examined examined = examine_(thread, job.second);
+            outcome = std::move(examined.outcome);
+            after = std::move(examined.after);
         } catch (...) {
             // The examination itself turns failures into outcomes; this is only
             // the outcome's own making running out of memory.
@@ -90,6 +93,13 @@ void OrderedExaminers::serve(std::size_t thread) {
             ready_.emplace(job.first, std::move(outcome));
         }
         done_.notify_all();
+        if (after) {
+            try {
+                after();
+            } catch (...) {
+                // Keeping a record is no part of the search: it is let go.
+            }
+        }
     }
 }
 

@@ -30,7 +30,13 @@ struct BookJob {
 class OrderedExaminers {
 public:
     // `examine(thread, job)` runs on examining thread number `thread` (0-based).
-    using Examine = std::function<BookOutcome(std::size_t thread, const BookJob& job)>;
+    // What an examination gives: its outcome, and work left for after the outcome was
+    // handed on (keeping what was read), done on the same thread.
+    struct Examined {
+        BookOutcome outcome;
+        std::function<void()> after;
+    };
+    using Examine = std::function<Examined(std::size_t thread, const BookJob& job)>;
 
     OrderedExaminers(std::size_t threads, std::size_t window, Examine examine);
     ~OrderedExaminers();

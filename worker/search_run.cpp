@@ -187,8 +187,8 @@ BookOutcome nothingFound(const std::string& path) {
 
 }  // namespace
 
-BookOutcome SearchRun::examineOn(std::size_t examiner, const BookJob& job) {
-    if (job.recall.kind == Recall::Kind::NothingToFind && !stopped()) return nothingFound(job.path);
+OrderedExaminers::Examined SearchRun::examineOn(std::size_t examiner, const BookJob& job) {
+    if (job.recall.kind == Recall::Kind::NothingToFind && !stopped()) return {nothingFound(job.path), {}};
     ExamineOptions options;
     options.stopped = [this] { return stopped(); };
     options.labels = &sink_;
@@ -197,24 +197,30 @@ BookOutcome SearchRun::examineOn(std::size_t examiner, const BookJob& job) {
     if (job.recall.kind == Recall::Kind::Stored) options.source = job.recall.source.get();
     else if (store_ && job.identity && store_->remembers())
         return examineRemembering(*examiners_[examiner], job, options);
-    return ExamineBook(request_, job.path, *examiners_[examiner], options);
+    return {ExamineBook(request_, job.path, *examiners_[examiner], options), {}};
 }
 
-BookOutcome SearchRun::examineRemembering(Examiner& examiner, const BookJob& job, ExamineOptions& options) {
-    automation::stored::RecordingSource recorder;
-    options.source = &recorder;
+OrderedExaminers::Examined SearchRun::examineRemembering(Examiner& examiner, const BookJob& job,
+                                                         ExamineOptions& options) {
+    auto recorder = std::make_shared<automation::stored::RecordingSource>();
+    options.source = recorder.get();
     BookOutcome outcome = ExamineBook(request_, job.path, examiner, options);
     // A workbook cut short by a stop, or ended by a failure the engine did not
     // expect, is not what its file holds: only whole examinations are kept.
-    if (!outcome.complete || stopped()) return outcome;
-    const automation::ShapeBudget budget;
-    auto record = recorder.finish({budget.maxShapes, budget.maxBytes});
-    if (!record) return outcome;
-    if (outcome.openError && record->outline.opens()) return outcome;
-    // A file changed while it was read is kept under neither identity.
-    if (IdentityOf(job.path) != job.identity) return outcome;
-    store_->remember(job.path, *job.identity, std::move(*record));
-    return outcome;
+    if (!outcome.complete || stopped()) return {std::move(outcome), {}};
+    const bool unexpected = outcome.openError && !outcome.noFile;
+    // The record is finished and handed over once the rows are on their way: keeping
+    // a workbook must not hold back its rows.
+    auto keep = [this, recorder, path = job.path, identity = *job.identity, unexpected] {
+        const automation::ShapeBudget budget;
+        auto record = recorder->finish({budget.maxShapes, budget.maxBytes});
+        if (!record) return;
+        if (unexpected && record->outline.opens()) return;
+        // A file changed while it was read is kept under neither identity.
+        if (IdentityOf(path) != identity) return;
+        store_->remember(path, identity, std::move(*record));
+    };
+    return {std::move(outcome), std::move(keep)};
 }
 
 BookJob SearchRun::jobFor(const std::string& path) {
@@ -234,7 +240,9 @@ void SearchRun::SearchBook(const std::string& path, std::optional<std::string> t
     BookJob job = jobFor(path);
     if (!pool_) {
         if (traceFirst) sink_.trace(*traceFirst);
-        record(examineOn(0, job));
+        OrderedExaminers::Examined examined = examineOn(0, job);
+        record(std::move(examined.outcome));
+        if (examined.after) examined.after();
         return;
     }
     firstLines_.push_back(std::move(traceFirst));

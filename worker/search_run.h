@@ -46,8 +46,8 @@ private:
     void finishExamining();
     void record(BookOutcome outcome);
     void AddResult(const std::string& path, BookHit hit);
-    BookOutcome examineOn(std::size_t examiner, const BookJob& job);
-    BookOutcome examineRemembering(Examiner& examiner, const BookJob& job, ExamineOptions& options);
+    OrderedExaminers::Examined examineOn(std::size_t examiner, const BookJob& job);
+    OrderedExaminers::Examined examineRemembering(Examiner& examiner, const BookJob& job, ExamineOptions& options);
     BookJob jobFor(const std::string& path);
     bool stopped() const;
     void reportProgress();

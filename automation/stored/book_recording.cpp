@@ -44,14 +44,19 @@ public:
 
     BookReader& reader() { return *reader_; }
 
-    // Damage the reader noted since the last call, as met at this step.
-    std::size_t takeDamage(Step step, std::uint32_t index) {
+    // Damage the reader noted since the last call, as met at this step; the search
+    // sees it at once.
+    void takeDamage(Step step, std::uint32_t index) {
         const auto& all = reader_->damage();
-        const std::size_t before = damage_.size();
-        for (std::size_t i = damage_.size(); i < all.size(); ++i) damage_.push_back({step, index, all[i]});
-        return damage_.size() - before;
+        for (std::size_t i = damage_.size(); i < all.size(); ++i) {
+            damage_.push_back({step, index, all[i], 0});
+            visible_.push_back(all[i]);
+        }
     }
-    const std::vector<ReadError>& damage() const { return reader_->damage(); }
+    // What the search has seen of the file's damage: a scan the search stopped is
+    // read on to its end for the record, and what lies past the stop stays hidden
+    // until the search scans that part again.
+    const std::vector<ReadError>& damage() const { return visible_; }
 
     Result<const SharedStrings*> sharedStrings() {
         auto result = reader_->sharedStrings();
@@ -80,6 +85,7 @@ private:
         return sheet < sheetSource_.size() ? sheetSource_[sheet] : 0;
     }
     bool overBudget() const { return bytes_ > kMaxRecordBytes; }
+    void releaseWithheld(std::uint32_t source);
     void buildChunks(BookRecord& record);
 
     std::unique_ptr<BookReader> reader_;
@@ -88,6 +94,8 @@ private:
     std::vector<ScanRecord> sources_;
     std::vector<std::optional<SheetShapes>> shapes_;
     std::vector<StepDamage> damage_;
+    std::vector<ReadError> visible_;
+    std::unordered_map<std::uint32_t, std::vector<ReadError>> withheld_;  // per source
     bool sharedTaken_ = false;
     const SharedStrings* shared_ = nullptr;
     std::optional<ReadError> sharedError_;
@@ -96,38 +104,58 @@ private:
 
 namespace {
 
-// Passes every cell on and keeps it, its shared string looked up.
+// Passes every cell on and keeps it, its shared string looked up. Once the search
+// asks to stop, the cells are still kept to the end of the part, without it; the
+// damage the reader meets is kept with the number of cells given before it.
 class Tap final : public CellVisitor {
 public:
-    Tap(CellVisitor* inner, ScanRecord& record, const SharedStrings* shared)
-        : inner_(inner), record_(record), shared_(shared) {}
+    Tap(CellVisitor* inner, ScanRecord& record, const SharedStrings* shared, const std::vector<ReadError>& damage)
+        : inner_(inner), record_(record), shared_(shared), damage_(damage), seen_(damage.size()) {}
     bool sharedString(std::uint32_t row, std::uint32_t column, std::uint32_t index) override {
-        if (shared_ && index < shared_->size()) record_.add(row, column, (*shared_)[index]);
-        return pass(inner_ ? inner_->sharedString(row, column, index) : true);
+        if (!shared_ || index >= shared_->size()) {
+            // Not kept: the search finds nothing in such a cell, and goes on.
+            return forward([&] { return inner_->sharedString(row, column, index); });
+        }
+        notePositions();
+        if (!overflowed) record_.add(row, column, (*shared_)[index]);
+        return forward([&] { return inner_->sharedString(row, column, index); });
     }
     bool text(std::uint32_t row, std::uint32_t column, std::string_view text) override {
-        record_.add(row, column, text);
-        return pass(inner_ ? inner_->text(row, column, text) : true);
+        notePositions();
+        if (!overflowed) record_.add(row, column, text);
+        return forward([&] { return inner_->text(row, column, text); });
     }
+    // Positions of the damage noted after the last cell.
+    void finish() { notePositions(); }
+
+    std::vector<std::uint64_t> positions;  // of each damage noted during the scan
     bool stopped = false;
+    std::uint64_t stoppedAt = 0;  // cells given to the search
     bool overflowed = false;
 
 private:
-    bool pass(bool go) {
-        if (!go) stopped = true;
-        // A record past its budget is given up, and the scan goes on for the search.
-        if (record_.bytes() > kMaxRecordBytes) {
-            overflowed = true;
-            record_.cells.clear();
-            record_.text.clear();
-            record_.cells.shrink_to_fit();
-            record_.text.shrink_to_fit();
+    void notePositions() {
+        for (; seen_ < damage_.size(); ++seen_) positions.push_back(record_.cells.size());
+    }
+    template <class Call>
+    bool forward(Call call) {
+        if (!stopped && inner_ && !call()) {
+            stopped = true;
+            stoppedAt = record_.cells.size();
         }
-        return go;
+        // A record past its budget is given up; the scan goes on as far as the search
+        // wants it.
+        if (!overflowed && record_.bytes() > kMaxRecordBytes) {
+            overflowed = true;
+            record_ = ScanRecord{};
+        }
+        return !(overflowed && stopped);
     }
     CellVisitor* inner_;
     ScanRecord& record_;
     const SharedStrings* shared_;
+    const std::vector<ReadError>& damage_;
+    std::size_t seen_;
 };
 
 }  // namespace
@@ -137,22 +165,43 @@ Result<void> Recorder::scanCells(std::size_t sheet, CellVisitor& visitor) {
     if (source >= sources_.size() || sources_[source].complete || overBudget()) {
         auto result = reader_->scanCells(sheet, visitor);
         takeDamage(Step::Cells, source);
+        releaseWithheld(source);
         return result;
     }
     if (!sharedTaken_) (void)sharedStrings();
     ScanRecord fresh;
-    Tap tap(&visitor, fresh, shared_);
+    const std::size_t before = reader_->damage().size();
+    Tap tap(&visitor, fresh, shared_, reader_->damage());
     auto result = reader_->scanCells(sheet, tap);
-    takeDamage(Step::Cells, source);
+    tap.finish();
+    const auto& all = reader_->damage();
+    for (std::size_t i = before; i < all.size(); ++i) {
+        const std::uint64_t position = i - before < tap.positions.size() ? tap.positions[i - before] : fresh.cells.size();
+        damage_.push_back({Step::Cells, source, all[i], position});
+        // Met before the cell the search stopped at: the search met it too.
+        if (!tap.stopped || position < tap.stoppedAt) visible_.push_back(all[i]);
+        else withheld_[source].push_back(all[i]);
+    }
     if (tap.overflowed) {
         bytes_ = kMaxRecordBytes + 1;
-    } else if (!tap.stopped) {
+        sources_[source] = ScanRecord{};
+        if (!tap.stopped) return result;
+    } else {
         fresh.complete = true;
         if (!result) fresh.end = result.error();
         bytes_ += fresh.bytes();
         sources_[source] = std::move(fresh);
     }
+    // A scan the search stopped ends well for the search, whatever lies past the stop.
+    if (tap.stopped) return {};
     return result;
+}
+
+void Recorder::releaseWithheld(std::uint32_t source) {
+    auto it = withheld_.find(source);
+    if (it == withheld_.end()) return;
+    for (ReadError& error : it->second) visible_.push_back(std::move(error));
+    withheld_.erase(it);
 }
 
 namespace {

@@ -12,9 +12,10 @@ StoredBook::StoredBook(std::shared_ptr<const BookOutline> outline, std::shared_p
     noteStep(Step::Open, 0);
 }
 
-void StoredBook::noteStep(Step step, std::uint32_t index) {
+void StoredBook::noteStep(Step step, std::uint32_t index, std::uint64_t upTo) {
+    if (detail_->damage.empty()) return;
     for (const StepDamage& damage : detail_->damage)
-        if (damage.step == step && damage.index == index) noteDamage(damage.error);
+        if (damage.step == step && damage.index == index && damage.position <= upTo) noteDamage(damage.error);
 }
 
 Result<const SharedStrings*> StoredBook::sharedStrings() {
@@ -31,15 +32,21 @@ std::size_t StoredBook::cellSource(std::size_t sheet) const {
 Result<void> StoredBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
     if (sheet >= outline_->cellSource.size()) return readError("sheet", sheet, "a sheet of the workbook");
     const std::uint32_t source = outline_->cellSource[sheet];
-    noteStep(Step::Cells, source);
     if (source >= outline_->sources.size()) return readError("sheet", sheet, "a part of the workbook");
     const SourceScan& scan = outline_->sources[source];
+    // Damage is met where the file's scan met it: a scan stopped before never does.
+    // Only a workbook read with damage has any, and it is given all its chunks.
+    std::uint64_t given = 0;
     for (std::uint32_t k = scan.firstChunk; k < scan.firstChunk + scan.chunks; ++k) {
         if (!chunks_ || k >= chunks_->chunks.size() || !chunks_->chunks[k]) continue;
         const CellChunk& chunk = *chunks_->chunks[k];
-        for (const StoredCell& cell : chunk.cells)
+        for (const StoredCell& cell : chunk.cells) {
+            noteStep(Step::Cells, source, given);
+            ++given;
             if (!visitor.text(cell.row, cell.column, chunk.texts[cell.text])) return {};
+        }
     }
+    noteStep(Step::Cells, source);
     if (scan.end) return *scan.end;
     return {};
 }

@@ -30,6 +30,9 @@ struct StepDamage {
     Step step = Step::Open;
     std::uint32_t index = 0;  // the cell source (Cells) or the sheet (Shapes)
     ReadError error;
+    // Cells: how many of the part's cells the scan had given when it met the damage.
+    // A scan stopped before then never meets it.
+    std::uint64_t position = 0;
 };
 
 struct StoredCell {
@@ -104,7 +107,7 @@ public:
     SheetShapes shapes(std::size_t sheet) override;
 
 private:
-    void noteStep(Step step, std::uint32_t index);
+    void noteStep(Step step, std::uint32_t index, std::uint64_t upTo = UINT64_MAX);
 
     std::shared_ptr<const BookOutline> outline_;
     std::shared_ptr<const BookDetail> detail_;

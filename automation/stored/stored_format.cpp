@@ -234,6 +234,7 @@ std::string EncodeDetail(const BookDetail& d) {
         out.byte(static_cast<std::uint8_t>(s.step));
         out.number(s.index);
         out.error(s.error);
+        out.number(s.position);
     }
     out.number(d.groups.size());
     for (const ShapeGroup& g : d.groups) {
@@ -255,7 +256,7 @@ std::optional<BookDetail> DecodeDetail(std::string_view bytes) {
     BookDetail d;
     if (in.byte() != kDetailTag) return std::nullopt;
     d.sharedError = in.optionalError();
-    const std::size_t damage = in.count(5);
+    const std::size_t damage = in.count(6);
     for (std::size_t i = 0; i < damage && in.ok(); ++i) {
         StepDamage s;
         const std::uint8_t step = in.byte();
@@ -263,6 +264,7 @@ std::optional<BookDetail> DecodeDetail(std::string_view bytes) {
         s.step = static_cast<Step>(step);
         s.index = in.number32();
         s.error = in.error();
+        s.position = in.number();
         d.damage.push_back(std::move(s));
     }
     const std::size_t groups = in.count(2);
