@@ -268,8 +268,8 @@ bool IndexWriter::putBook(BookEntry& entry) {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
     find.reset();
     Statement insert = db_.prepare(
-        "INSERT INTO book(path, device, inode, size, modified, changed, used, outline, detail, bytes) "
-        "VALUES (?, ?, ?, ?, ?, ?, strftime('%s','now'), ?, ?, ?)",
+        "INSERT INTO book(path, device, inode, size, modified, changed, code_page, used, outline, detail, bytes) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, strftime('%s','now'), ?, ?, ?)",
         e);
     if (e) return false;
     const worker::FileIdentity& id = entry.identity;
@@ -279,9 +279,10 @@ bool IndexWriter::putBook(BookEntry& entry) {
         .bind(4, static_cast<std::int64_t>(id.size))
         .bind(5, id.modifiedNs)
         .bind(6, id.changedNs)
-        .bindBlob(7, entry.outline)
-        .bindBlob(8, entry.detail)
-        .bind(9, static_cast<std::int64_t>(entry.bytes));
+        .bind(7, static_cast<std::int64_t>(entry.codePage))
+        .bindBlob(8, entry.outline)
+        .bindBlob(9, entry.detail)
+        .bind(10, static_cast<std::int64_t>(entry.bytes));
     if (insert.run() != SQLITE_OK) return false;
     const std::int64_t book = sqlite3_last_insert_rowid(db_.raw());
     Statement chunk = db_.prepare("INSERT INTO chunk(id, data) VALUES (?, ?)", e);

@@ -27,6 +27,8 @@ inline std::int64_t PartRow(std::int64_t book, std::uint32_t part) { return (boo
 struct BookEntry {
     std::string path;
     worker::FileIdentity identity;
+    // The legacy code page the workbook was read in: read in another, its text differs.
+    std::uint16_t codePage = 0;
     std::string outline;              // encoded
     std::string detail;               // packed
     std::vector<std::string> chunks;  // packed, by part

@@ -100,7 +100,7 @@ LocalIndex::LocalIndex(IndexSettings settings, Notice notice)
     path_ = file.path;
     db_ = std::move(file.db);
     DbError e;
-    lookup_ = db_.prepare("SELECT id, device, inode, size, modified, changed, used, outline FROM book WHERE path = ?", e);
+    lookup_ = db_.prepare("SELECT id, device, inode, size, modified, changed, used, outline, code_page FROM book WHERE path = ?", e);
     if (!e) detailOf_ = db_.prepare("SELECT detail FROM book WHERE id = ?", e);
     if (!e) chunkOf_ = db_.prepare("SELECT data FROM chunk WHERE id = ?", e);
     if (!e) underFolder_ = db_.prepare("SELECT path FROM book WHERE path >= ? AND path < ?", e);
@@ -241,7 +241,7 @@ worker::Recall LocalIndex::recall(const std::string& path, const worker::FileIde
     }
     const worker::FileIdentity stored{static_cast<std::uint64_t>(s.integer(1)), static_cast<std::uint64_t>(s.integer(2)),
                                       static_cast<std::uint64_t>(s.integer(3)), s.integer(4), s.integer(5)};
-    if (!(stored == identity)) {
+    if (!(stored == identity) || s.integer(8) != request_.legacyCodePage) {
         std::lock_guard lock(statsMutex_);
         ++stats_.examined;
         ++stats_.refreshed;
@@ -367,6 +367,7 @@ void LocalIndex::remember(const std::string& path, const worker::FileIdentity& i
     BookEntry entry;
     entry.path = path;
     entry.identity = identity;
+    entry.codePage = request_.legacyCodePage;
     entry.outline = EncodeOutline(record.outline);
     entry.detail = Pack(EncodeDetail(record.detail));
     const rules::CaseFolder& folder = rules::DefaultFolder();

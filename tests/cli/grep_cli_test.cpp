@@ -248,7 +248,9 @@ TEST_F(GrepCli, HostileFolderIsNamedOnceInBoundedTimeAndMemory) {
     folder.openToEveryone();
     RunOptions unprivileged;
     unprivileged.unprivileged = true;
-    const Outcome o = grep({"plainly here", folder.root().string(), folder.missingTarget().string()}, unprivileged);
+    // The unprivileged user has no cache folder of its own: this is about the folder.
+    const Outcome o =
+        grep({"--no-index", "plainly here", folder.root().string(), folder.missingTarget().string()}, unprivileged);
     if (o.status == 127 && o.unprivileged) GTEST_SKIP() << "the program cannot be run by an unprivileged user here";
     EXPECT_EQ(o.status, 2) << o.err;
     EXPECT_EQ(lines(o.out), 1);
