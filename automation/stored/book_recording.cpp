@@ -283,7 +283,9 @@ void Recorder::buildChunks(BookRecord& record) {
             if (it == textOf.end()) {
                 if (chunkText >= kChunkText) close();
                 chunk.texts.emplace_back(text);
-                it = textOf.emplace(chunk.texts.back(), static_cast<std::uint32_t>(chunk.texts.size() - 1)).first;
+                // Keyed by the scan's own text, which stays put while the chunk's
+                // strings move as the chunk grows.
+                it = textOf.emplace(text, static_cast<std::uint32_t>(chunk.texts.size() - 1)).first;
                 chunkText += text.size();
             }
             chunk.cells.push_back({cell.row, cell.column, it->second});
