@@ -26,6 +26,7 @@
 #include "app/uninstall_advice.h"
 #include "app/settings_store.h"
 #include "automation/excel/application.h"
+#include "index/local_index.h"
 #include "intake/language_table.h"
 #include "rules/paths.h"
 #include "text/text_units.h"
@@ -116,6 +117,10 @@ TForm1::~TForm1() {
     qApp->removeEventFilter(this);
     // A search still going is stopped and waited for.
     session_.reset();
+    // The index may still be writing what the last search read: that is kept for
+    // the next start rather than lost. The wait is for what is queued, no more.
+    if (index_) index_->flush();
+    index_.reset();
 }
 
 void TForm1::FormCreate(const QStringList& arguments) {

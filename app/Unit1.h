@@ -29,6 +29,9 @@ class ResultsList;
 class StatusLine;
 class TAboutBox;
 class TProgressForm;
+namespace veskaro::index {
+class LocalIndex;
+}
 
 // State of the program that outlives any one search.
 extern TSettings settings;
@@ -52,6 +55,9 @@ public:
     const ResultsModel& results() const { return results_; }
     // The status bar's line: the run's end, the selected row's places.
     const StatusLine& statusLine() const { return *status_; }
+    // The local index every search of this window asks: made at the first search
+    // unless the setting turns it off, and kept until the window goes.
+    veskaro::index::LocalIndex* localIndex() const { return index_.get(); }
 
     // Fields of the window, read by the search and the About window.
     std::vector<std::string> searchWords;
@@ -120,6 +126,12 @@ private:
     void takeCommandLineTargets(const QStringList& arguments);
     bool passesTargetRule(const QString& path) const;
     void reapSession();
+    // The window's index, made now when it is on and there is none yet; null when off.
+    veskaro::index::LocalIndex* searchIndex();
+    // On this window's thread, whichever thread of the index said it.
+    void indexNotice(const std::string& notice);
+    void runBegun();
+    void showPendingNotices();
     // The target box's text as typed: no-break spaces kept, line breaks as "\n".
     QString memoText() const;
     void restoreFocusAfterSearch();
@@ -137,7 +149,13 @@ private:
     ResultsModel results_;
     ResultsList* list_ = nullptr;  // owned by the list control
     StatusLine* status_ = nullptr;  // owned by the status bar
+    // Declared before the session, whose run uses it: it goes after the run's thread.
+    std::unique_ptr<veskaro::index::LocalIndex> index_;
     std::unique_ptr<SearchSession> session_;
+    // From the search command until its run has cleared the error list: what the
+    // index says meanwhile waits, so the clearing does not take it away unread.
+    bool logAwaitsRun_ = false;
+    QStringList pendingNotices_;
     TAboutBox* aboutBox_ = nullptr;
     QTimer* timer1_ = nullptr;
     QMenu* popupMenu1_ = nullptr;

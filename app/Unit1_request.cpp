@@ -98,12 +98,14 @@ void TForm1::btnSearchClick() {
     ui->ListView1->setContextMenuPolicy(Qt::NoContextMenu);
     popupAttached_ = false;
 
-    session_ = std::make_unique<SearchSession>(this, progressCaption, buildRequest(), createApplication_);
+    logAwaitsRun_ = true;
+    session_ =
+        std::make_unique<SearchSession>(this, progressCaption, buildRequest(), createApplication_, searchIndex());
     TProgressForm* progress = session_->progress();
     progress->setOnCancelRequested([this](TProgressForm* sender) { CancelSearch(sender); });
     progress->NameForScreenReaders(settings.lang == veskaro::intake::kLangEnglish);
     connect(progress, &TProgressForm::closed, this, &TForm1::ProgressClosed);
-    connect(session_.get(), &SearchSession::begun, this, &TForm1::clearLog);
+    connect(session_.get(), &SearchSession::begun, this, &TForm1::runBegun);
     connect(session_.get(), &SearchSession::openErrorLine, this, &TForm1::appendLog);
     connect(session_.get(), &SearchSession::resultFound, this, &TForm1::AddResultRow);
     connect(session_.get(), &SearchSession::finished, this, &TForm1::runFinished);

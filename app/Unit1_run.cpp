@@ -7,16 +7,50 @@
 #include "app/list_export.h"
 #include "app/results_list.h"
 #include "app/status_line.h"
+#include "app/status_texts.h"
 #include "automation/excel/application.h"
+#include "index/local_index.h"
 #include "ui_Unit1.h"
 
 void TForm1::clearLog() { ui->memoLog->clear(); }
 
 void TForm1::appendLog(const QString& line) { ui->memoLog->appendPlainText(line); }
 
+void TForm1::runBegun() {
+    clearLog();
+    showPendingNotices();
+}
+
+void TForm1::showPendingNotices() {
+    logAwaitsRun_ = false;
+    for (const QString& line : std::exchange(pendingNotices_, {})) appendLog(line);
+}
+
+veskaro::index::LocalIndex* TForm1::searchIndex() {
+    if (!settings.index) return nullptr;
+    if (!index_) {
+        veskaro::index::IndexSettings options;
+        options.folder = settings.indexDir.toStdString();
+        options.maxBytes = static_cast<std::uint64_t>(settings.indexMaxMiB) << 20;
+        // The index outlives no window (the destructor frees it), so `this` is there
+        // for every notice; the queued call reaches it on its own thread.
+        index_ = std::make_unique<veskaro::index::LocalIndex>(options, [this](const std::string& notice) {
+            QMetaObject::invokeMethod(this, [this, notice] { indexNotice(notice); }, Qt::QueuedConnection);
+        });
+    }
+    return index_.get();
+}
+
+void TForm1::indexNotice(const std::string& notice) {
+    const QString line = veskaro::app::IndexNoticeText(settings.lang, notice);
+    if (logAwaitsRun_) pendingNotices_ << line;
+    else appendLog(line);
+}
+
 void TForm1::AddResultRow(const veskaro::worker::TsearchResult& result) { list_->add(result); }
 
 void TForm1::runFinished(const veskaro::worker::RunSummary& summary) {
+    showPendingNotices();
     if (!summary.failure.empty()) appendLog(QString::fromStdString("<Search Error> " + summary.failure));
     if (list_->count() > 0) {
         list_->fitColumns();
@@ -30,6 +64,7 @@ void TForm1::runFinished(const veskaro::worker::RunSummary& summary) {
     if (session_) {
         end.cancelled = session_->cancelled();
         end.seconds = session_->seconds();
+        end.fromIndex = session_->fromIndex() > 0;
     }
     status_->runEnded(std::move(end));
     ui->pnlSearchContainer->setEnabled(true);

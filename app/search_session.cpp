@@ -3,14 +3,19 @@
 #include <QLabel>
 
 #include "app/search_feed.h"
+#include "index/local_index.h"
 #include "windows/ProgressUnit.h"
 #include "worker/worker_thread.h"
 
 using veskaro::worker::Examining;
 
 SearchSession::SearchSession(QWidget* owner, const QString& caption, veskaro::worker::SearchRequest request,
-                             const veskaro::worker::ApplicationFactory& createApplication)
+                             const veskaro::worker::ApplicationFactory& createApplication,
+                             veskaro::index::LocalIndex* index)
     : progress_(new TProgressForm(owner)), feed_(std::make_unique<SearchFeed>()) {
+    // A search of file names alone opens no workbook, and the run leaves the index
+    // unasked; its figures would then be the last run's.
+    if (index && index->usable() && (request.chkText || request.chkSheetname)) index_ = index;
     progress_->setLabelText(progress_->Label1(), QString());
     progress_->setLabelText(progress_->lblDir(), QString());
     progress_->setLabelText(progress_->lblBook(), QString());
@@ -27,9 +32,12 @@ SearchSession::SearchSession(QWidget* owner, const QString& caption, veskaro::wo
     connect(feed_.get(), &SearchFeed::runFinished, this, [this](const veskaro::worker::RunSummary& summary) {
         told_ = true;
         seconds_ = static_cast<double>(clock_.elapsed()) / 1000.0;
+        // The run told the index its end before it told the window.
+        if (index_) fromIndex_ = index_->stats().fromIndex;
         emit finished(summary);
     });
     worker_ = std::make_unique<veskaro::worker::TWorkerThread>(true, std::move(request), *feed_, createApplication);
+    if (index_) worker_->setStore(index_);
 }
 
 SearchSession::~SearchSession() {

@@ -2,7 +2,8 @@
 // One search from the window: the worker thread, the feed that carries its news to
 // the window's thread, and the progress window that goes with it. The window makes
 // a session for every accepted search and frees it once the run has ended and told
-// all it had; freeing it earlier stops the run and waits for it.
+// all it had; freeing it earlier stops the run and waits for it. A local index
+// handed in is asked first by the run, and must outlive the session.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,9 @@
 class QWidget;
 class SearchFeed;
 class TProgressForm;
+namespace veskaro::index {
+class LocalIndex;
+}
 namespace veskaro::worker {
 class TWorkerThread;
 }
@@ -24,9 +28,11 @@ class SearchSession : public QObject {
     Q_OBJECT
 public:
     // The progress window is made now, hidden, its labels empty, captioned `caption`
-    // and kept above `owner`; the run waits for start().
+    // and kept above `owner`; the run waits for start(). `index` may be null, or
+    // one that cannot be used: the run then reads every file.
     SearchSession(QWidget* owner, const QString& caption, veskaro::worker::SearchRequest request,
-                  const veskaro::worker::ApplicationFactory& createApplication);
+                  const veskaro::worker::ApplicationFactory& createApplication,
+                  veskaro::index::LocalIndex* index = nullptr);
     // Stops a run still going and waits for its thread; closes the progress window.
     ~SearchSession() override;
     SearchSession(const SearchSession&) = delete;
@@ -42,6 +48,8 @@ public:
     // Whether the user stopped it, and how long it took until it told its end.
     bool cancelled() const { return cancelled_; }
     double seconds() const { return seconds_; }
+    // How many workbooks the index answered, known once the run has told its end.
+    int fromIndex() const { return fromIndex_; }
 
     veskaro::worker::TWorkerThread* worker() const { return worker_.get(); }
     TProgressForm* progress() const;
@@ -60,6 +68,8 @@ private:
     // Declared before the worker, which writes to it: it goes after the thread.
     std::unique_ptr<SearchFeed> feed_;
     std::unique_ptr<veskaro::worker::TWorkerThread> worker_;
+    veskaro::index::LocalIndex* index_ = nullptr;  // null unless the run asks it
+    int fromIndex_ = 0;
     bool told_ = false;  // the run's end has reached the window
     bool cancelled_ = false;
     QElapsedTimer clock_;

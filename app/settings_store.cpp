@@ -13,6 +13,11 @@ const QString kApplication = QStringLiteral("sub");
 const QString kLang = QStringLiteral("lang");
 const QString kViewer = QStringLiteral("viewer");
 const QString kLegacyCodePage = QStringLiteral("legacyCodePage");
+const QString kIndex = QStringLiteral("index");
+const QString kIndexDir = QStringLiteral("indexDir");
+const QString kIndexMaxMiB = QStringLiteral("indexMaxMiB");
+// As veskaro-grep --index-max-mib takes it.
+constexpr int kMaxIndexMiB = 1 << 30;
 
 // An integer value, or text that is one (file-backed settings store text).
 bool readWholeNumber(const QVariant& value, int& out) {
@@ -27,6 +32,24 @@ bool readWholeNumber(const QVariant& value, int& out) {
     return ok;
 }
 
+// Only a plain "no" turns a switch off: a value mistyped by hand leaves it as it
+// was, on. Qt's own reading would take an empty value for false.
+bool readSwitchOn(const QVariant& value) {
+    if (!value.isValid()) return true;
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    int n = 1;
+    if (readWholeNumber(value, n)) return n != 0;
+    if (value.typeId() != QMetaType::QString) return true;
+    const QString text = value.toString().trimmed().toLower();
+    return text != QStringLiteral("false") && text != QStringLiteral("no") && text != QStringLiteral("off");
+}
+
+QString indexFolder(const QVariant& value) {
+    const QString folder = value.toString().trimmed();
+    if (folder.isEmpty()) return {};
+    return QDir::cleanPath(QDir::home().absoluteFilePath(folder));
+}
+
 }  // namespace
 
 void LoadSettings(TSettings& settings) {
@@ -38,6 +61,12 @@ void LoadSettings(TSettings& settings) {
     if (readWholeNumber(store.value(kLegacyCodePage), codePage) && codePage > 0 && codePage <= 0xFFFF &&
         veskaro::automation::isLegacyCodePageChoice(static_cast<std::uint16_t>(codePage)))
         settings.legacyCodePage = static_cast<std::uint16_t>(codePage);
+    settings.index = readSwitchOn(store.value(kIndex));
+    settings.indexDir = indexFolder(store.value(kIndexDir));
+    int mib = 0;
+    settings.indexMaxMiB = readWholeNumber(store.value(kIndexMaxMiB), mib) && mib > 0 && mib <= kMaxIndexMiB
+                               ? mib
+                               : TSettings::kDefaultIndexMaxMiB;
     if (!store.contains(kLang)) return;
     int lang = 1;
     if (readWholeNumber(store.value(kLang), lang)) settings.lang = lang;

@@ -1,8 +1,8 @@
 #pragma once
-// The settings kept between runs: the language, and the program that shows
-// workbooks. They live under the organisation "Pelvorin", application "sub" (on
-// Windows the registry key HKEY_CURRENT_USER\Software\Pelvorin\sub, value "lang"
-// as a DWORD).
+// The settings kept between runs: the language, the program that shows workbooks,
+// and the local index. They live under the organisation "Pelvorin", application
+// "sub" (on Windows the registry key HKEY_CURRENT_USER\Software\Pelvorin\sub, value
+// "lang" as a DWORD).
 #include <QString>
 
 #include <cstdint>
@@ -16,13 +16,22 @@ struct TSettings {
     // by hand like the viewer): one of the Windows code pages the engine takes. 0,
     // when there is none or it is not one of them: guessed from the workbook's texts.
     std::uint16_t legacyCodePage = 0;
+    // The local index, set by hand too: on unless "index" says false ("false", "0",
+    // "no", "off"); kept in "indexDir" (empty: the user's cache folder; a relative
+    // folder is taken under the home folder, as the program's working folder is
+    // anyone's guess); bounded by "indexMaxMiB" (1 to 1073741824, else 2048).
+    bool index = true;
+    QString indexDir;
+    static constexpr int kDefaultIndexMaxMiB = 2048;
+    int indexMaxMiB = kDefaultIndexMaxMiB;
 };
 
 // Japanese when there is no value or it is not a whole number; no viewer when there
-// is none; no legacy code page unless it is one the engine takes; no message ever.
+// is none; no legacy code page unless it is one the engine takes; the index's
+// defaults for what is not one of its values; no message ever.
 void LoadSettings(TSettings& settings);
-// Writes the language. The viewer and the legacy code page are only ever set by the
-// user, and stay as they are.
+// Writes the language. The viewer, the legacy code page and the index's values are
+// only ever set by the user, and stay as they are.
 void SaveSettings(const TSettings& settings);
 // Removes everything stored under "Pelvorin"; failures pass silently.
 void DeleteSettings();

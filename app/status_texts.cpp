@@ -92,11 +92,15 @@ QStringList places(int lang, const TsearchResult& row, int cellTextLimit) {
 }  // namespace
 
 QString RunEndText(int lang, const RunEnd& end) {
+    // Said with the counts, before any advice: it tells how they were come by.
+    QString source;
+    if (end.fromIndex) source = english(lang) ? QStringLiteral(" (from the index)") : QStringLiteral("（インデックスから）");
     if (end.cancelled) {
-        return english(lang) ? QStringLiteral("Cancelled: ") + rowsAndTime(lang, end.rows, end.seconds) + " so far"
-                             : QStringLiteral("キャンセルしました（") + rowsAndTime(lang, end.rows, end.seconds) + "）";
+        return (english(lang) ? QStringLiteral("Cancelled: ") + rowsAndTime(lang, end.rows, end.seconds) + " so far"
+                              : QStringLiteral("キャンセルしました（") + rowsAndTime(lang, end.rows, end.seconds) + "）") +
+               source;
     }
-    const QString counted = rowsAndTime(lang, end.rows, end.seconds);
+    const QString counted = rowsAndTime(lang, end.rows, end.seconds) + source;
     const QString joined = end.rows == 0 ? firstJoinedKeyword(end.keywords) : QString();
     if (joined.isEmpty()) return counted;
     if (english(lang))
@@ -119,6 +123,10 @@ QStringList WhereLines(int lang, const TsearchResult& row) {
     QStringList lines = places(lang, row, 0);
     if (!lines.isEmpty() && row.sheetHidden) lines << hiddenMark(lang);
     return lines;
+}
+
+QString IndexNoticeText(int lang, const std::string& notice) {
+    return (english(lang) ? QStringLiteral("Index: ") : QStringLiteral("インデックス: ")) + QString::fromStdString(notice);
 }
 
 QString HiddenSheetOpenedText(int lang, const std::string& sheet) {

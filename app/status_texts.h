@@ -1,6 +1,7 @@
 #pragma once
 // The status bar's and the result tooltips' texts in both languages: how a run
-// ended, where a row's keywords were found, and why a hit may not show as found.
+// ended, where a row's keywords were found, and why a hit may not show as found;
+// and the error list's lines from the local index.
 // Kept apart from the language tables, which hold the captions only.
 #include <QString>
 #include <QStringList>
@@ -18,11 +19,18 @@ struct RunEnd {
     bool cancelled = false;
     // The keywords as split: a full-width blank inside one explains an empty list.
     std::vector<std::string> keywords;
+    // Some workbook was answered from the local index rather than read from its file.
+    bool fromIndex = false;
 };
 
 // "29 rows in 0.4 s"; a cancelled run gives the rows it found before it stopped;
-// an empty list whose keywords hold a full-width blank says that blank joins.
+// an empty list whose keywords hold a full-width blank says that blank joins; the
+// counts are followed by " (from the index)" when the index answered.
 QString RunEndText(int lang, const RunEnd& end);
+
+// What the local index has to tell, named as the index's: its words stay as it gave
+// them, in English.
+QString IndexNoticeText(int lang, const std::string& notice);
 
 // Where a row's keywords were found, each keyword's place in the order of the hit
 // words, and whether the sheet is hidden; empty for a row that carries no places.

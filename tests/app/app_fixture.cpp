@@ -28,7 +28,10 @@ bool save(veskaro::fixtures::XlsxFixture& book, const QString& path) {
 
 }  // namespace
 
-ConfigHome::ConfigHome() { pointSettingsAt(dir_.path()); }
+ConfigHome::ConfigHome() {
+    pointSettingsAt(dir_.path());
+    environment_.set("XDG_CACHE_HOME", cacheFolder().toStdString());
+}
 
 void ConfigHome::writeLang(const QString& value) const {
     QDir().mkpath(organisationFolder());

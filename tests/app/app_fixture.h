@@ -6,16 +6,19 @@
 #include <memory>
 
 #include "app/Unit1.h"
+#include "tests/support/scoped_environment.h"
 #include "ui_Unit1.h"
 
 namespace apptest {
 
 // Points the settings at a fresh folder for as long as it lives, so no test sees
-// another's language or uninstall.
+// another's language or uninstall, and the user's cache folder at one inside it, so
+// no test's search is answered from another's index.
 class ConfigHome {
 public:
     ConfigHome();
     QString path() const { return dir_.path(); }
+    QString cacheFolder() const { return dir_.path() + QStringLiteral("/cache"); }
     QString organisationFolder() const { return dir_.path() + QStringLiteral("/Pelvorin"); }
     QString settingsFile() const { return organisationFolder() + QStringLiteral("/sub.conf"); }
     // Writes the settings file by hand, as a user editing it would.
@@ -25,6 +28,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    veskaro::fixtures::ScopedEnvironment environment_;
 };
 
 // An engine factory that fails like a missing engine.

@@ -95,6 +95,67 @@ private slots:
         QCOMPARE(int{settings.legacyCodePage}, taken);
     }
 
+    // Set by hand too: the index stays on unless plainly turned off, a folder is
+    // taken as a place under the home folder, and a bound the command line would
+    // refuse is the default.
+    void localIndex_data() {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<QString>("maxMiB");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("mib");
+        const QString none;  // the value is not in the file
+        const QString home = QDir::homePath();
+        QTest::newRow("nothing set") << none << none << none << true << "" << 2048;
+        QTest::newRow("false, own folder, a bound")
+            << "false" << "/var/tmp/idx/" << "512" << false << "/var/tmp/idx" << 512;
+        QTest::newRow("0, the largest bound") << "0" << "" << "1073741824" << false << "" << 1073741824;
+        QTest::newRow("Off, relative folder") << "Off" << "cache/idx" << "0" << false << home + "/cache/idx" << 2048;
+        QTest::newRow("no") << "no" << none << "-5" << false << "" << 2048;
+        QTest::newRow("true") << "true" << none << "1073741825" << true << "" << 2048;
+        QTest::newRow("mistyped stays on") << "flase" << none << "lots" << true << "" << 2048;
+        QTest::newRow("empty stays on") << "" << none << "2.5" << true << "" << 2048;
+    }
+
+    void localIndex() {
+        QFETCH(QString, index);
+        QFETCH(QString, dir);
+        QFETCH(QString, maxMiB);
+        QFETCH(bool, on);
+        QFETCH(QString, folder);
+        QFETCH(int, mib);
+        // Written as a user editing the file would, text and all.
+        QDir().mkpath(home_->organisationFolder());
+        QFile file(home_->settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray text = "[General]\nlang=2\n";
+        if (!index.isNull()) text += "index=" + index.toUtf8() + "\n";
+        if (!dir.isNull()) text += "indexDir=" + dir.toUtf8() + "\n";
+        if (!maxMiB.isNull()) text += "indexMaxMiB=" + maxMiB.toUtf8() + "\n";
+        file.write(text);
+        file.close();
+        TSettings settings;
+        settings.index = !on;
+        settings.indexDir = QStringLiteral("/left/over");
+        settings.indexMaxMiB = 1;
+        LoadSettings(settings);
+        QCOMPARE(settings.index, on);
+        QCOMPARE(settings.indexDir, folder);
+        QCOMPARE(settings.indexMaxMiB, mib);
+        QCOMPARE(settings.lang, 2);
+        // Closing writes the language only: what the user set by hand stays as written.
+        FakePrompts prompts;
+        {
+            TForm1 form({}, &prompts);
+            QVERIFY(form.close());
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString kept = QString::fromUtf8(file.readAll());
+        for (const QString& line : QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(kept.contains(line), qPrintable(kept));
+    }
+
     // A packaged program is removed by the package manager; deleting its file by hand
     // would break the package database. The list names the program the test says.
     void uninstallAdviceFollowsHowTheProgramWasInstalled_data() {

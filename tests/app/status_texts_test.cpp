@@ -46,6 +46,16 @@ TEST(StatusTexts, RunEnd) {
          "半角スペースで区切ってください。"},
         {"joined keyword, cancelled", {0, 0.5, true, {"a\u3000b"}}, "Cancelled: 0 rows in 0.5 s so far",
          "キャンセルしました（0 件 / 0.5 秒）"},
+        // Where the rows came from goes with the counts, ahead of any advice.
+        {"from the index", {29, 0.04, false, {"total"}, true}, "29 rows in 0.0 s (from the index)",
+         "29 件 / 0.0 秒（インデックスから）"},
+        {"from the index, cancelled", {3, 1.24, true, {"total"}, true},
+         "Cancelled: 3 rows in 1.2 s so far (from the index)", "キャンセルしました（3 件 / 1.2 秒）（インデックスから）"},
+        {"from the index, joined keyword", {0, 0.5, false, {"請求\u3000書"}, true},
+         "0 rows in 0.5 s (from the index). A full-width blank does not separate keywords: \u201C請求\u3000書\u201D "
+         "is one keyword; separate with an ASCII blank.",
+         "0 件 / 0.5 秒（インデックスから）。全角スペースはキーワードの区切りになりません（「請求\u3000書」で1つのキーワード）。"
+         "半角スペースで区切ってください。"},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +122,14 @@ TEST(StatusTexts, WhereLinesKeepTheWholeText) {
     EXPECT_EQ(lines[2].toStdString(), "c: note C3");
     EXPECT_EQ(lines[3].toStdString(), "(hidden sheet)");
     EXPECT_TRUE(veskaro::app::WhereLines(kEn, TsearchResult{}).isEmpty());
+}
+
+// The index's own words stay as it gave them; only the name before them follows
+// the language.
+TEST(StatusTexts, IndexNotice) {
+    const std::string notice = "the index is off for this search: unable to open database file";
+    EXPECT_EQ(veskaro::app::IndexNoticeText(kEn, notice).toStdString(), "Index: " + notice);
+    EXPECT_EQ(veskaro::app::IndexNoticeText(kJa, notice).toStdString(), "インデックス: " + notice);
 }
 
 TEST(StatusTexts, HiddenSheetOpened) {

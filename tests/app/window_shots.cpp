@@ -8,7 +8,9 @@
 // percentage. Meant for a real display (scripts/screenshots.sh runs it under Xvfb).
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -42,6 +44,12 @@ int main(int argc, char** argv) {
     SetUpProgram();
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() != 3 && args.size() != 5) return fail("usage: <folder> <keywords> <main.png> [<progress.png> <book>]");
+
+    // The pictures show a search that reads its files, whatever an earlier one left
+    // in an index; and the user's cache is not the place for the examples' entries.
+    QTemporaryDir cache;
+    if (!cache.isValid()) return fail("no temporary folder for the index");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
 
     FakePrompts prompts;
     TForm1 form({}, &prompts);
