@@ -40,8 +40,10 @@ void WriteIndexStats(std::FILE* err, const index::LocalIndex& index, const CliSi
                      std::chrono::steady_clock::time_point started, std::chrono::steady_clock::time_point lastRow) {
     const index::IndexStats s = index.stats();
     const auto now = std::chrono::steady_clock::now();
-    std::fprintf(err, "veskaro-grep: stats: workbooks from the index %d, examined %d, refreshed %d, removed %d\n",
-                 s.fromIndex, s.examined, s.refreshed, s.removed);
+    std::fprintf(err,
+                 "veskaro-grep: stats: workbooks from the index %d, examined %d, refreshed %d, removed %d, "
+                 "not kept yet %d\n",
+                 s.fromIndex, s.examined, s.refreshed, s.removed, s.notKept);
     std::fprintf(err, "veskaro-grep: stats: index %.1f MiB%s\n", static_cast<double>(s.bytes) / (1 << 20),
                  index.usable() ? "" : " (off)");
     const auto last = sink.lastRowAt();

@@ -158,8 +158,6 @@ DbError openConnection(Database& db, const std::string& path) {
     // Readers never wait for the writer, and a crash loses at most the batch written.
     if (DbError e = db.exec("PRAGMA journal_mode = WAL")) return e;
     if (DbError e = db.exec("PRAGMA synchronous = NORMAL")) return e;
-    // Chunks are read straight from the mapped file: a repeat search reads hundreds.
-    db.exec("PRAGMA mmap_size = 1073741824");
     return {};
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // What may wait to be written: examining runs ahead of the disk by this much, and
 // then waits.
-constexpr std::uint64_t kMaxQueued = 256ull << 20;
+constexpr std::uint64_t kMaxQueued = 128ull << 20;
 // One transaction: enough workbooks that committing costs little beside them, few
 // enough that a kill loses little and another process waits little for the lock.
 constexpr std::size_t kBatchBooks = 64;
@@ -75,11 +75,14 @@ IndexWriter::~IndexWriter() {
     thread_.join();
 }
 
-void IndexWriter::put(BookEntry entry) {
+bool IndexWriter::put(BookEntry entry) {
     const std::uint64_t cost = costOf(entry);
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return stopped_ || queuedBytes_ == 0 || queuedBytes_ + cost <= kMaxQueued; });
-    if (stopped_) return;
+    if (stopped_) return false;
+    if (queuedBytes_ > 0 && queuedBytes_ + cost > kMaxQueued) {
+        ++counts_.dropped;
+        return false;
+    }
     Job job;
     job.entry = std::move(entry);
     queue_.push_back(std::move(job));
@@ -87,6 +90,7 @@ void IndexWriter::put(BookEntry entry) {
     ++submitted_;
     lock.unlock();
     work_.notify_one();
+    return true;
 }
 
 void IndexWriter::remove(std::string path) {
@@ -160,6 +164,9 @@ void IndexWriter::serve() {
     } else {
         sqlite3_busy_timeout(db_.raw(), 10'000);
         db_.exec("PRAGMA synchronous = NORMAL");
+        // The trigram index's pages are rewritten batch after batch: kept in memory,
+        // they are read from the file once.
+        db_.exec("PRAGMA cache_size = -65536");
     }
     for (;;) {
         std::vector<Job> batch;

@@ -38,6 +38,7 @@ struct BookEntry {
 
 struct WriterCounts {
     int written = 0;
+    int dropped = 0;  // not queued: the queue was full
     int removed = 0;
     int evicted = 0;
 };
@@ -52,9 +53,10 @@ public:
     IndexWriter(const IndexWriter&) = delete;
     IndexWriter& operator=(const IndexWriter&) = delete;
 
-    // Waits while the queue holds kMaxQueued bytes: examining faster than the disk
-    // takes it must not fill memory.
-    void put(BookEntry entry);
+    // False, and nothing queued, while the queue holds kMaxQueued bytes: examining
+    // faster than the disk takes it must neither fill memory nor wait for the disk.
+    // The workbook is then read from its file again next time, and kept then.
+    bool put(BookEntry entry);
     void remove(std::string path);
     void touch(std::vector<std::int64_t> books, std::int64_t when);
     // Writes everything queued so far, keeps the size within bounds, and returns

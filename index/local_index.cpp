@@ -448,6 +448,7 @@ IndexStats LocalIndex::stats() const {
         out = stats_;
     }
     if (!path_.empty()) out.bytes = IndexBytes(path_);
+    if (writer_) out.notKept = writer_->counts().dropped - writerBefore_.dropped;
     return out;
 }
 

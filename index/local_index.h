@@ -35,6 +35,7 @@ struct IndexStats {
     int examined = 0;   // examined from their files (new or changed)
     int refreshed = 0;  // of those, the ones the index held in another version
     int removed = 0;    // entries of workbooks gone
+    int notKept = 0;    // examined while the writer was behind: kept at a later search
     std::uint64_t bytes = 0;
 };
 
