@@ -1,5 +1,7 @@
 #include "index/index_file.h"
 
+#include "index/trigram_tokenizer.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +33,7 @@ CREATE TABLE book(
   bytes INTEGER NOT NULL);
 CREATE INDEX book_used ON book(used);
 CREATE TABLE chunk(id INTEGER PRIMARY KEY, data BLOB NOT NULL);
-CREATE VIRTUAL TABLE search_text USING fts5(t, content='', detail=none, tokenize='trigram case_sensitive 1');
+CREATE VIRTUAL TABLE search_text USING fts5(t, content='', detail=none, tokenize='veskaro_trigram');
 CREATE VIRTUAL TABLE search_terms USING fts5vocab(search_text, instance);
 )";
 
@@ -152,8 +154,11 @@ DbError makeSchema(Database& db, const std::string& textVersion) {
 
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 
-DbError openConnection(Database& db, const std::string& path) {
+}  // namespace
+
+DbError OpenIndexConnection(Database& db, const std::string& path) {
     if (DbError e = db.open(path, false)) return e;
+    if (DbError e = RegisterTrigramTokenizer(db)) return e;
     sqlite3_busy_timeout(db.raw(), kBusyMilliseconds);
     // Readers never wait for the writer, and a crash loses at most the batch written.
     if (DbError e = db.exec("PRAGMA journal_mode = WAL")) return e;
@@ -161,7 +166,6 @@ DbError openConnection(Database& db, const std::string& path) {
     return {};
 }
 
-}  // namespace
 
 std::string DefaultIndexFolder() {
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
@@ -188,7 +192,7 @@ IndexFile OpenIndexFile(const std::string& folder, const std::string& textVersio
             out.error = failure(SQLITE_CANTOPEN, why);
             return out;
         }
-        DbError error = openConnection(out.db, out.path);
+        DbError error = OpenIndexConnection(out.db, out.path);
         Check check = Check::Other;
         if (!error) check = checkFile(out.db, textVersion, why, error);
         // A writer that met damage left this mark behind.

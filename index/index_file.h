@@ -17,7 +17,7 @@ inline constexpr const char* kIndexFileName = "index.sqlite";
 // Which program's file it is (PRAGMA application_id): "VSKX".
 inline constexpr std::int32_t kApplicationId = 0x56534B58;
 // The layout of the tables and of the stored values; a file of another is made anew.
-inline constexpr const char* kIndexFormat = "veskaro-index 2";
+inline constexpr const char* kIndexFormat = "veskaro-index 3";
 
 // A hold on the file for one connection.
 struct IndexFile {
@@ -35,6 +35,10 @@ struct IndexFile {
 // lower-cased and folded: the index's trigrams were made with it, so a file made
 // with another is made anew too.
 IndexFile OpenIndexFile(const std::string& folder, const std::string& textVersion);
+
+// Another connection to an index file already opened and checked: the index's
+// tokenizer known, WAL, a busy timeout.
+DbError OpenIndexConnection(Database& db, const std::string& path);
 
 // The file's size on disk with its write-ahead log.
 std::uint64_t IndexBytes(const std::string& path);

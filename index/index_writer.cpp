@@ -159,11 +159,9 @@ void IndexWriter::fail(const DbError& error, const char* what) {
 }
 
 void IndexWriter::serve() {
-    if (DbError e = db_.open(path_, false)) {
+    if (DbError e = OpenIndexConnection(db_, path_)) {
         fail(e, "it cannot be opened for writing");
     } else {
-        sqlite3_busy_timeout(db_.raw(), 10'000);
-        db_.exec("PRAGMA synchronous = NORMAL");
         // The trigram index's pages are rewritten batch after batch: kept in memory,
         // they are read from the file once.
         db_.exec("PRAGMA cache_size = -65536");
