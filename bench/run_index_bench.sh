@@ -69,12 +69,10 @@ cp -a "$CORPUS" "$COPY"
 mapfile -t books < <(find "$COPY" -name '*.xlsx' | sort)
 step=100
 # Rewriting keeps the bytes and gives a new identity, as a save by the user does.
-touchsome="for ((i=0; i<${#books[@]}; i+=$step)); do :; done"
 list="$WORK/some.txt"
 for ((i = 0; i < ${#books[@]}; i += step)); do echo "${books[$i]}"; done > "$list"
 hf "$WORK/changed.md" --prepare "bash -c 'while IFS= read -r f; do cp -p \"\$f\" \"\$f.tmp\" && mv \"\$f.tmp\" \"\$f\"; done < $list'" \
     -n "index, 1 % rewritten" "$GREP --index-dir $INDEX/changed --sheet-names '${queries[0]}' $COPY" \
     -n "no index" "$GREP --no-index --sheet-names '${queries[0]}' $COPY"
 { echo "## after 1 % of the workbooks were rewritten ($(wc -l < "$list") of ${#books[@]})"; echo; cat "$WORK/changed.md"; echo; } >> "$table"
-: "$touchsome"
 cat "$table"
