@@ -47,9 +47,10 @@ void WriteIndexStats(std::FILE* err, const index::LocalIndex& index, const CliSi
     std::fprintf(err, "veskaro-grep: stats: index %.1f MiB%s\n", static_cast<double>(s.bytes) / (1 << 20),
                  index.usable() ? "" : " (off)");
     const auto last = sink.lastRowAt();
-    std::fprintf(err, "veskaro-grep: stats: first row %s, last row %s, search %s, total %s (index written)\n",
+    std::fprintf(err, "veskaro-grep: stats: first row %s, last row %s, search %s, total %s%s\n",
                  firstRowText(sink, started).c_str(), last ? seconds(*last - started).c_str() : "no row",
-                 seconds(lastRow - started).c_str(), seconds(now - started).c_str());
+                 seconds(lastRow - started).c_str(), seconds(now - started).c_str(),
+                 index.usable() ? " (index written)" : "");
 }
 
 void WriteRunTimes(std::FILE* err, const CliSink& sink, std::chrono::steady_clock::time_point started) {

@@ -51,7 +51,8 @@ bool makeFolder(const std::string& folder, std::string& why) {
         return false;
     }
     // A folder of ours keeps others out, even when it was made with a wider mode.
-    if ((st.st_mode & 0077) != 0 && st.st_uid == ::geteuid()) ::chmod(folder.c_str(), 0700);
+    // Only others' rights are taken away: a folder the user made read-only stays so.
+    if ((st.st_mode & 0077) != 0 && st.st_uid == ::geteuid()) ::chmod(folder.c_str(), st.st_mode & 0700);
     return true;
 }
 
@@ -174,7 +175,7 @@ std::string DefaultIndexFolder() {
     return {};
 }
 
-IndexFile OpenIndexFile(const std::string& folder, const std::string& textVersion) {
+IndexFile OpenIndexFile(const std::string& folder, const std::string& textVersion, const std::string& fileName) {
     IndexFile out;
     std::string why;
     if (folder.empty()) {
@@ -185,7 +186,7 @@ IndexFile OpenIndexFile(const std::string& folder, const std::string& textVersio
         out.error = failure(SQLITE_CANTOPEN, why);
         return out;
     }
-    out.path = folder + "/" + kIndexFileName;
+    out.path = folder + "/" + fileName;
     const std::string damageMark = out.path + ".damaged";
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!makeFile(out.path, why)) {
@@ -195,10 +196,11 @@ IndexFile OpenIndexFile(const std::string& folder, const std::string& textVersio
         DbError error = OpenIndexConnection(out.db, out.path);
         Check check = Check::Other;
         if (!error) check = checkFile(out.db, textVersion, why, error);
-        // A writer that met damage left this mark behind.
+        // A search that met damage left this mark behind, and said so then.
+        bool saidBefore = false;
         if (!error && check == Check::Ours && ::access(damageMark.c_str(), F_OK) == 0) {
             check = Check::Other;
-            why = "it was found damaged while it was written";
+            saidBefore = true;
         }
         if (!error && check == Check::Fresh) error = makeSchema(out.db, textVersion);
         if (!error && check != Check::Other) return out;
@@ -220,7 +222,8 @@ IndexFile OpenIndexFile(const std::string& folder, const std::string& textVersio
         removeFile(out.path + "-wal");
         removeFile(out.path + "-shm");
         removeFile(damageMark);
-        out.notice = "the index " + out.path + " was set aside as " + aside + ", as " + why + "; it is made anew";
+        if (!saidBefore)
+            out.notice = "the index " + out.path + " was set aside as " + aside + ", as " + why + "; it is made anew";
     }
     out.error = failure(SQLITE_CANTOPEN, "the index " + out.path + " cannot be made anew");
     return out;

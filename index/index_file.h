@@ -34,7 +34,8 @@ struct IndexFile {
 // as index.sqlite.set-aside and a new one made). `textVersion` names how texts are
 // lower-cased and folded: the index's trigrams were made with it, so a file made
 // with another is made anew too.
-IndexFile OpenIndexFile(const std::string& folder, const std::string& textVersion);
+IndexFile OpenIndexFile(const std::string& folder, const std::string& textVersion,
+                        const std::string& fileName = kIndexFileName);
 
 // Another connection to an index file already opened and checked: the index's
 // tokenizer known, WAL, a busy timeout.

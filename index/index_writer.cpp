@@ -142,7 +142,7 @@ bool IndexWriter::stopped() const {
 void IndexWriter::fail(const DbError& error, const char* what) {
     std::string line = std::string("the index is not updated any more in this run: ") + what + " (" + error.message + ")";
     if (error.damaged()) {
-        line += "; it is made anew at the next search";
+        line += "; the next search sets it aside and makes it anew";
         // The next opening sets it aside.
         const std::string mark = path_ + ".damaged";
         if (std::FILE* f = std::fopen(mark.c_str(), "w")) std::fclose(f);

@@ -91,6 +91,11 @@ struct LocalIndex::Keyword {
 LocalIndex::LocalIndex(IndexSettings settings, Notice notice)
     : settings_(std::move(settings)), notice_(std::move(notice)) {
     if (settings_.folder.empty()) settings_.folder = DefaultIndexFolder();
+    openFile();
+}
+
+void LocalIndex::openFile() {
+    usable_ = false;
     IndexFile file = OpenIndexFile(settings_.folder, TextVersion());
     if (!file.notice.empty()) say(file.notice);
     if (file.error) {
@@ -127,10 +132,50 @@ void LocalIndex::say(const std::string& line) {
 
 void LocalIndex::damaged(const DbError& error) {
     if (broken_.exchange(true)) return;
-    const std::string mark = path_ + ".damaged";
-    if (std::FILE* f = std::fopen(mark.c_str(), "w")) std::fclose(f);
-    say("the index cannot be read (" + error.message + "); this search reads the files, and the index is made anew "
-        "at the next one");
+    const std::string name = std::string(kIndexFileName) + ".new";
+    const std::string fresh = settings_.folder + "/" + name;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((fresh + suffix).c_str());
+    IndexFile file = OpenIndexFile(settings_.folder, TextVersion(), name);
+    if (file.error) {
+        // The next search's opening sets it aside.
+        const std::string mark = path_ + ".damaged";
+        if (std::FILE* f = std::fopen(mark.c_str(), "w")) std::fclose(f);
+        say("the index " + path_ + " is damaged (" + error.message + "); this search reads the files, and the next "
+            "one sets it aside as " + path_ + ".set-aside and makes it anew");
+        return;
+    }
+    file.db.close();
+    auto writer = std::make_unique<IndexWriter>(file.path, TextVersion(), settings_.maxBytes,
+                                                [this](const std::string& line) { say(line); });
+    {
+        std::lock_guard lock(writerMutex_);
+        fresh_ = std::move(writer);
+        freshPath_ = file.path;
+    }
+    say("the index " + path_ + " is damaged (" + error.message + "); it is set aside as " + path_ +
+        ".set-aside and made anew from what this search reads");
+}
+
+void LocalIndex::replaceDamaged() {
+    std::unique_ptr<IndexWriter> fresh;
+    {
+        std::lock_guard lock(writerMutex_);
+        fresh = std::move(fresh_);
+    }
+    fresh->flush();
+    // Closing the last connection folds its log into the file.
+    fresh.reset();
+    for (Statement* s : {&lookup_, &detailOf_, &chunkOf_, &underFolder_, &known_}) *s = Statement();
+    db_.close();
+    writer_.reset();
+    const std::string aside = path_ + ".set-aside";
+    std::rename(path_.c_str(), aside.c_str());
+    for (const char* suffix : {"-wal", "-shm"}) std::remove((path_ + suffix).c_str());
+    std::rename(freshPath_.c_str(), path_.c_str());
+    for (const char* suffix : {"-wal", "-shm"}) std::remove((freshPath_ + suffix).c_str());
+    broken_ = false;
+    openFile();
+    writerBefore_ = WriterCounts{};
 }
 
 const LocalIndex::Rows& LocalIndex::rowsFor(const std::string& piece) {
@@ -356,7 +401,12 @@ worker::Recall LocalIndex::decide(std::int64_t id, const std::string& path, std:
     return answer;
 }
 
-bool LocalIndex::remembers() const { return usable_ && !broken_ && writer_ && !writer_->stopped(); }
+bool LocalIndex::remembers() const {
+    if (!usable_) return false;
+    std::lock_guard lock(writerMutex_);
+    if (fresh_) return !fresh_->stopped();
+    return !broken_ && writer_ && !writer_->stopped();
+}
 
 void LocalIndex::remember(const std::string& path, const worker::FileIdentity& identity,
                           automation::stored::BookRecord record) {
@@ -384,7 +434,9 @@ void LocalIndex::remember(const std::string& path, const worker::FileIdentity& i
     }
     entry.bytes = entry.outline.size() + entry.detail.size();
     for (const auto& c : entry.chunks) entry.bytes += c.size();
-    writer_->put(std::move(entry));
+    std::lock_guard lock(writerMutex_);
+    if (fresh_) fresh_->put(std::move(entry));
+    else if (!broken_) writer_->put(std::move(entry));
 }
 
 void LocalIndex::walked(const std::string& folder, std::vector<std::string> books) {
@@ -423,7 +475,18 @@ void LocalIndex::end(bool /*completed*/) {
     for (Statement* s : {&lookup_, &detailOf_, &chunkOf_, &underFolder_, &known_}) s->reset();
     if (reading_) db_.exec("COMMIT");
     reading_ = false;
-    if (!writer_) return;
+    bool replace = false;
+    {
+        std::lock_guard lock(writerMutex_);
+        replace = fresh_ != nullptr;
+    }
+    if (replace) {
+        replaceDamaged();
+        rowsByPiece_.clear();
+        touched_.clear();
+        return;
+    }
+    if (!writer_ || broken_) return;
     std::vector<std::string> unreadable;
     {
         std::lock_guard lock(unreadableMutex_);

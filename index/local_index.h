@@ -67,7 +67,10 @@ public:
 
 private:
     struct Rows;  // a keyword's proposed parts
+    void openFile();
     void say(const std::string& line);
+    // Puts the index made anew in this run in the damaged one's place.
+    void replaceDamaged();
     void damaged(const DbError& error);
     const Rows& rowsFor(const std::string& piece);
     worker::Recall decide(std::int64_t id, const std::string& path, std::string_view outlineBytes);
@@ -81,6 +84,11 @@ private:
     // Prepared once: a repeat search asks them for every workbook.
     Statement lookup_, detailOf_, chunkOf_, underFolder_, known_;
     std::unique_ptr<IndexWriter> writer_;
+    // Once the index is found damaged, what the run reads goes into a new file,
+    // which takes the damaged one's place when the run ends.
+    std::unique_ptr<IndexWriter> fresh_;
+    std::string freshPath_;
+    mutable std::mutex writerMutex_;  // fresh_ is set while examining threads hand over
     std::mutex sayMutex_;
     std::set<std::string> said_;
 

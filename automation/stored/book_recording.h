@@ -16,9 +16,9 @@ namespace veskaro::automation::stored {
 class Recorder;
 
 // What a record may cost while it is made: the cells and texts of one workbook.
-// Real workbooks of a million cells take a few tens of MB; a larger one is searched
-// from its file each time rather than held whole in memory to be stored.
-inline constexpr std::uint64_t kMaxRecordBytes = 192ull << 20;
+// A sheet of a million cells takes about 35 MB; a larger workbook is searched from
+// its file each time rather than held whole in memory to be stored.
+inline constexpr std::uint64_t kMaxRecordBytes = 64ull << 20;
 
 // The limits a search applies to a workbook's shapes; a record within them is one
 // the search reads alike however much of it a search leaves out.
