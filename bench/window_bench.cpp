@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!form.worker() || form.worker()->IsRunning() || !ui.pnlSearchContainer->isEnabled()) return;
+        // The window frees an ended run's worker on its timer, which may come first.
+        if ((form.worker() && form.worker()->IsRunning()) || !ui.pnlSearchContainer->isEnabled()) return;
         const qint64 ms = clock.elapsed();
         QTreeWidget* list = ui.ListView1;
         for (int row = 0; row < list->topLevelItemCount(); ++row)
