@@ -296,7 +296,7 @@ worker::Recall LocalIndex::recall(const std::string& path, const worker::FileIde
     if (now_ - s.integer(6) > kTouchSeconds) touched_.push_back(id);
     const std::string outlineBytes(s.blob(7));
     s.reset();
-    worker::Recall answer = decide(id, path, outlineBytes);
+    worker::Recall answer = decide(id, path, identity, outlineBytes);
     std::lock_guard lock(statsMutex_);
     if (answer.kind == worker::Recall::Kind::Unknown) {
         ++stats_.examined;
@@ -307,7 +307,8 @@ worker::Recall LocalIndex::recall(const std::string& path, const worker::FileIde
     return answer;
 }
 
-worker::Recall LocalIndex::decide(std::int64_t id, const std::string& path, std::string_view outlineBytes) {
+worker::Recall LocalIndex::decide(std::int64_t id, const std::string& path, const worker::FileIdentity& identity,
+                                  std::string_view outlineBytes) {
     worker::Recall unknown;
     auto decoded = automation::stored::DecodeOutline(outlineBytes);
     if (!decoded) return unknown;  // examined again, and the entry replaced
@@ -397,7 +398,8 @@ worker::Recall LocalIndex::decide(std::int64_t id, const std::string& path, std:
     };
     worker::Recall answer;
     answer.kind = worker::Recall::Kind::Stored;
-    answer.source = std::make_shared<automation::stored::StoredSource>(outline, detail, std::move(loader));
+    answer.source = std::make_shared<automation::stored::StoredSource>(
+        outline, detail, std::move(loader), automation::FileStamp{identity.size, identity.modifiedNs});
     return answer;
 }
 

@@ -73,7 +73,8 @@ private:
     void replaceDamaged();
     void damaged(const DbError& error);
     const Rows& rowsFor(const std::string& piece);
-    worker::Recall decide(std::int64_t id, const std::string& path, std::string_view outlineBytes);
+    worker::Recall decide(std::int64_t id, const std::string& path, const worker::FileIdentity& identity,
+                          std::string_view outlineBytes);
 
     IndexSettings settings_;
     Notice notice_;

@@ -63,8 +63,8 @@ SheetShapes StoredBook::shapes(std::size_t sheet) {
 }
 
 StoredSource::StoredSource(std::shared_ptr<const BookOutline> outline, std::shared_ptr<const BookDetail> detail,
-                           ChunkLoader chunks)
-    : outline_(std::move(outline)), detail_(std::move(detail)), loader_(std::move(chunks)) {}
+                           ChunkLoader chunks, std::optional<FileStamp> stamp)
+    : outline_(std::move(outline)), detail_(std::move(detail)), loader_(std::move(chunks)), stamp_(stamp) {}
 
 OpenedBook StoredSource::open(const std::string& path, const OpenOptions& options) {
     OpenedBook out;
@@ -86,7 +86,7 @@ OpenedBook StoredSource::open(const std::string& path, const OpenOptions& option
     }
     // The probe and the open each open the workbook; the chunks are decoded once.
     out.reader = std::make_unique<StoredBook>(outline_, detail_, loaded_);
-    if (auto stamp = StampOf(path)) out.stamp = *stamp;
+    if (auto stamp = stamp_ ? stamp_ : StampOf(path)) out.stamp = *stamp;
     return out;
 }
 

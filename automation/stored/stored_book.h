@@ -14,6 +14,7 @@
 
 #include "automation/book/book_reader.h"
 #include "automation/book/reader_opening.h"
+#include "automation/open/file_stamp.h"
 #include "automation/open/open_book.h"
 
 namespace veskaro::automation::stored {
@@ -122,14 +123,16 @@ public:
     // The chunks are decoded when the workbook is first opened, on the thread that
     // examines it; nullopt when they cannot be, and the file itself is opened then.
     using ChunkLoader = std::function<std::optional<ChunkSet>()>;
+    // `stamp`: the file's, when the caller has just looked at it.
     StoredSource(std::shared_ptr<const BookOutline> outline, std::shared_ptr<const BookDetail> detail,
-                 ChunkLoader chunks);
+                 ChunkLoader chunks, std::optional<FileStamp> stamp = std::nullopt);
     OpenedBook open(const std::string& path, const OpenOptions& options) override;
 
 private:
     std::shared_ptr<const BookOutline> outline_;
     std::shared_ptr<const BookDetail> detail_;
     ChunkLoader loader_;
+    std::optional<FileStamp> stamp_;
     std::shared_ptr<const ChunkSet> loaded_;
     bool fromFile_ = false;
 };
