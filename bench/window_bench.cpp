@@ -35,6 +35,11 @@ int main(int argc, char** argv) {
     ui.chkSheetname->setChecked(true);
 
     QElapsedTimer clock;
+    // When the last row was shown: the window stays disabled until its timer frees
+    // the ended run, up to a second later.
+    qint64 lastRowMs = -1;
+    QObject::connect(ui.ListView1->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { lastRowMs = clock.elapsed(); });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         // The window frees an ended run's worker on its timer, which may come first.
@@ -44,7 +49,8 @@ int main(int argc, char** argv) {
         for (int row = 0; row < list->topLevelItemCount(); ++row)
             std::printf("%s\t%s\n", qUtf8Printable(list->topLevelItem(row)->text(0)),
                         qUtf8Printable(list->topLevelItem(row)->text(1)));
-        std::fprintf(stderr, "%d rows in %lld ms\n", list->topLevelItemCount(), static_cast<long long>(ms));
+        std::fprintf(stderr, "%d rows in %lld ms (the last shown at %lld ms)\n", list->topLevelItemCount(),
+                     static_cast<long long>(ms), static_cast<long long>(lastRowMs));
         app.quit();
     });
     QTimer::singleShot(0, [&] {
