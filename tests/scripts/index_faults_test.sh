@@ -100,10 +100,13 @@ repeat() {
 }
 
 # The ways an index file can be other than ours, each made from a copy of a good one.
+# A quarter of the file from its middle on: a search reads every workbook's row, and
+# those lie all through the file, so it meets the damage. Damage only in pages no
+# search reads (another workbook's chunks) is met by the first search that reads them.
 damage_middle() {
     local size
     size=$(stat -c %s "$1")
-    repeat 'not a page of the index ' 65536 | dd of="$1" bs=4096 seek=$((size / 2 / 4096)) conv=notrunc status=none
+    repeat 'not a page of the index ' $((size / 4)) | dd of="$1" bs=4096 seek=$((size / 2 / 4096)) conv=notrunc status=none
 }
 damage_truncated() { truncate -s $(( $(stat -c %s "$1") / 2 )) "$1"; }
 damage_not_sqlite() { repeat 'a file that only has the name of the index ' 100000 > "$1"; }
