@@ -120,9 +120,9 @@ void IndexWriter::touch(std::vector<std::int64_t> books, std::int64_t when) {
 void IndexWriter::flush() {
     std::unique_lock lock(mutex_);
     if (stopped_) return;
-    // An empty job asks the thread to keep the size within bounds once it gets here.
+    // The size is kept within bounds once everything before is written.
     Job evictJob;
-    evictJob.kind = Job::Kind::Touch;
+    evictJob.kind = Job::Kind::Evict;
     queue_.push_back(std::move(evictJob));
     const std::uint64_t mark = ++submitted_;
     work_.notify_one();
@@ -215,7 +215,7 @@ bool IndexWriter::writeBatch(std::vector<Job>& batch) {
             } else if (rc != SQLITE_DONE) {
                 ok = false;
             }
-        } else if (job.books.empty()) {
+        } else if (job.kind == Job::Kind::Evict) {
             evictAfter = true;
         } else {
             Statement update = db_.prepare("UPDATE book SET used = ? WHERE id = ?", e);

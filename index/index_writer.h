@@ -68,7 +68,7 @@ public:
 
 private:
     struct Job {
-        enum class Kind { Put, Remove, Touch } kind = Kind::Put;
+        enum class Kind { Put, Remove, Touch, Evict } kind = Kind::Put;
         BookEntry entry;
         std::vector<std::int64_t> books;
         std::int64_t when = 0;

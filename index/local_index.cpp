@@ -83,9 +83,8 @@ struct LocalIndex::Rows {
 };
 
 struct LocalIndex::Keyword {
-    Rows cell;         // chunks whose cells may hold it
-    Rows shape;        // shape texts that may hold it
-    bool noShape = false;
+    Rows cell;   // chunks whose cells may hold it
+    Rows shape;  // shape texts that may hold it; none for a keyword that lowers to nothing
 };
 
 LocalIndex::LocalIndex(IndexSettings settings, Notice notice)
@@ -265,8 +264,7 @@ void LocalIndex::begin(const worker::SearchRequest& request, bool tracing) {
                 else intersect(k.cell.rows, more.rows);
             }
         }
-        if (pieces.shape.empty()) k.noShape = true;
-        else k.shape = rowsFor(pieces.shape);
+        if (!pieces.shape.empty()) k.shape = rowsFor(pieces.shape);
         keywords_.push_back(std::move(k));
     }
 }
@@ -330,7 +328,7 @@ worker::Recall LocalIndex::decide(std::int64_t id, const std::string& path, cons
             bool textHit = request_.chkText && !keywords_.empty();
             for (const Keyword& k : keywords_) {
                 if (!textHit) break;
-                const bool inShape = !k.noShape && k.shape.has(base + outline->chunkCount + static_cast<std::int64_t>(s));
+                const bool inShape = k.shape.has(base + outline->chunkCount + static_cast<std::int64_t>(s));
                 textHit = k.cell.hasIn(from, to) || inShape;
             }
             if (!nameHit && !textHit) continue;

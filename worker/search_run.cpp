@@ -208,7 +208,9 @@ OrderedExaminers::Examined SearchRun::examineRemembering(Examiner& examiner, con
     // A workbook cut short by a stop, or ended by a failure the engine did not
     // expect, is not what its file holds: only whole examinations are kept.
     if (!outcome.complete || stopped()) return {std::move(outcome), {}};
-    const bool unexpected = outcome.openError && !outcome.noFile;
+    // A workbook that never opened has no record; one that opened and still ended
+    // as an open error met a failure its record does not hold.
+    const bool unexpected = outcome.openError;
     // The record is finished and handed over once the rows are on their way: keeping
     // a workbook must not hold back its rows.
     auto keep = [this, recorder, path = job.path, identity = *job.identity, unexpected] {

@@ -185,7 +185,6 @@ Result<void> Recorder::scanCells(std::size_t sheet, CellVisitor& visitor) {
     if (tap.overflowed) {
         bytes_ = kMaxRecordBytes + 1;
         sources_[source] = ScanRecord{};
-        if (!tap.stopped) return result;
     } else {
         fresh.complete = true;
         if (!result) fresh.end = result.error();

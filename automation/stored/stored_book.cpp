@@ -7,8 +7,10 @@ namespace veskaro::automation::stored {
 StoredBook::StoredBook(std::shared_ptr<const BookOutline> outline, std::shared_ptr<const BookDetail> detail,
                        std::shared_ptr<const ChunkSet> chunks)
     : outline_(std::move(outline)), detail_(std::move(detail)), chunks_(std::move(chunks)) {
+    // The groups are shared with the detail, which every open of the workbook holds:
+    // a search lists them without copying a shape.
     groups_.reserve(detail_->groups.size());
-    for (const ShapeGroup& group : detail_->groups) groups_.push_back(std::make_shared<const ShapeGroup>(group));
+    for (const ShapeGroup& group : detail_->groups) groups_.emplace_back(detail_, &group);
     noteStep(Step::Open, 0);
 }
 
