@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,9 @@ namespace {
 // Another process (the window and the command line at once) may hold the write lock
 // for one batch: a batch is short, and this is far longer.
 constexpr int kBusyMilliseconds = 10'000;
+// The steps of opening that another process's making of the file refuses at once.
+constexpr int kBusyRetries = 100;
+constexpr int kBusyRetryMilliseconds = 50;
 
 const char* const kSchema = R"(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -188,6 +193,7 @@ IndexFile OpenIndexFile(const std::string& folder, const std::string& textVersio
     }
     out.path = folder + "/" + fileName;
     const std::string damageMark = out.path + ".damaged";
+    int busyTries = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!makeFile(out.path, why)) {
             out.error = failure(SQLITE_CANTOPEN, why);
@@ -196,6 +202,14 @@ IndexFile OpenIndexFile(const std::string& folder, const std::string& textVersio
         DbError error = OpenIndexConnection(out.db, out.path);
         Check check = Check::Other;
         if (!error) check = checkFile(out.db, textVersion, why, error);
+        // While another program makes the file or turns it to WAL, some steps are
+        // refused at once rather than waited for: they are tried again, a while.
+        if (error.busy() && ++busyTries <= kBusyRetries) {
+            out.db.close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMilliseconds));
+            --attempt;
+            continue;
+        }
         // A search that met damage left this mark behind, and said so then.
         bool saidBefore = false;
         if (!error && check == Check::Ours && ::access(damageMark.c_str(), F_OK) == 0) {
