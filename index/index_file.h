@@ -17,7 +17,7 @@ inline constexpr const char* kIndexFileName = "index.sqlite";
 // Which program's file it is (PRAGMA application_id): "VSKX".
 inline constexpr std::int32_t kApplicationId = 0x56534B58;
 // The layout of the tables and of the stored values; a file of another is made anew.
-inline constexpr const char* kIndexFormat = "veskaro-index 3";
+inline constexpr const char* kIndexFormat = "veskaro-index 4";
 
 // A hold on the file for one connection.
 struct IndexFile {

@@ -22,7 +22,7 @@ namespace veskaro::automation::stored {
 // A chunk of cells ends once its distinct texts reach this many bytes: small enough
 // that a keyword's chunks are a small part of a large sheet, large enough that the
 // index holds few rows per workbook.
-inline constexpr std::size_t kChunkText = 16 * 1024;
+inline constexpr std::size_t kChunkText = 32 * 1024;
 
 // The reader's calls, for saying which one met a damage.
 enum class Step : std::uint8_t { Open = 0, SharedStrings = 1, Cells = 2, Shapes = 3 };

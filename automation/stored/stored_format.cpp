@@ -1,6 +1,8 @@
 #include "automation/stored/stored_format.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "automation/book/limits.h"
 
@@ -10,7 +12,7 @@ namespace {
 
 // A format version in front of every value: bytes of another layout are refused,
 // never read as this one.
-constexpr std::uint8_t kOutlineTag = 0xB1, kDetailTag = 0xD1, kChunkTag = 0xC1;
+constexpr std::uint8_t kOutlineTag = 0xB1, kDetailTag = 0xD1, kChunkTag = 0xC2;
 
 class Writer {
 public:
@@ -28,8 +30,9 @@ public:
     }
     void text(std::string_view t) {
         number(t.size());
-        out_.append(t);
+        raw(t);
     }
+    void raw(std::string_view t) { out_.append(t); }
     void error(const ReadError& e) {
         text(e.part);
         number(e.offset);
@@ -81,11 +84,12 @@ public:
         if (!ok_ || n > (in_.size() - at_) / each) return fail(), 0;
         return static_cast<std::size_t>(n);
     }
-    std::string text() {
-        const std::size_t n = count();
-        if (!ok_) return {};
-        std::string t(in_.substr(at_, n));
-        at_ += n;
+    std::string text() { return bytes(number()); }
+    // `n` bytes, when that many are left.
+    std::string bytes(std::uint64_t n) {
+        if (!ok_ || n > in_.size() - at_) return fail(), std::string();
+        std::string t(in_.substr(at_, static_cast<std::size_t>(n)));
+        at_ += static_cast<std::size_t>(n);
         return t;
     }
     ReadError error() {
@@ -108,6 +112,64 @@ private:
     std::size_t at_ = 0;
     bool ok_ = true;
 };
+
+// Half the cells of a table are numbers, and their texts are digits LZ4 cannot
+// pack: a text that is a plain decimal is kept as its digits' value and scale.
+// The low bit of the head tells the two apart.
+constexpr unsigned kMaxDecimalDigits = 19;  // what a uint64 holds, whatever the digits
+
+std::string decimalText(bool negative, unsigned scale, std::uint64_t digits) {
+    std::string t = std::to_string(digits);
+    if (t.size() <= scale) t.insert(0, scale + 1 - t.size(), '0');
+    if (scale > 0) t.insert(t.size() - scale, 1, '.');
+    if (negative) t.insert(0, 1, '-');
+    return t;
+}
+
+// The value and scale of `t` when it is a decimal that prints back as itself.
+bool asDecimal(std::string_view t, std::uint64_t& digits, unsigned& scale, bool& negative) {
+    std::string_view body = t;
+    negative = !body.empty() && body.front() == '-';
+    if (negative) body.remove_prefix(1);
+    if (body.empty() || body.size() > kMaxDecimalDigits + 1) return false;
+    digits = 0;
+    scale = 0;
+    bool point = false;
+    unsigned count = 0;
+    for (const char ch : body) {
+        if (ch == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (ch < '0' || ch > '9' || ++count > kMaxDecimalDigits) return false;
+        digits = digits * 10 + static_cast<unsigned>(ch - '0');
+        if (point) ++scale;
+    }
+    return decimalText(negative, scale, digits) == t;
+}
+
+void writeCellText(Writer& out, std::string_view t) {
+    std::uint64_t digits = 0;
+    unsigned scale = 0;
+    bool negative = false;
+    if (asDecimal(t, digits, scale, negative)) {
+        out.number((static_cast<std::uint64_t>(scale * 2 + (negative ? 1 : 0)) << 1) | 1);
+        out.number(digits);
+        return;
+    }
+    out.number(static_cast<std::uint64_t>(t.size()) << 1);
+    out.raw(t);
+}
+
+std::string readCellText(Reader& in) {
+    const std::uint64_t head = in.number();
+    if ((head & 1) == 0) return in.bytes(head >> 1);
+    const std::uint64_t scale = head >> 2;
+    if (scale > kMaxDecimalDigits) return in.fail(), std::string();
+    const std::uint64_t digits = in.number();
+    if (!in.ok()) return {};
+    return decimalText(((head >> 1) & 1) != 0, static_cast<unsigned>(scale), digits);
+}
 
 template <class T>
 std::optional<T> finished(Reader& in, T value) {
@@ -295,13 +357,26 @@ std::string EncodeChunk(const CellChunk& chunk) {
     Writer out;
     out.byte(kChunkTag);
     out.number(chunk.texts.size());
-    for (const std::string& t : chunk.texts) out.text(t);
+    for (const std::string& t : chunk.texts) writeCellText(out, t);
     out.number(chunk.cells.size());
     std::int64_t row = 0, column = 0;
+    std::uint32_t nextNew = 0;
     for (const StoredCell& c : chunk.cells) {
-        out.signedNumber(static_cast<std::int64_t>(c.row) - row);
-        out.signedNumber(static_cast<std::int64_t>(c.column) - column);
-        out.number(c.text);
+        const std::int64_t rowStep = static_cast<std::int64_t>(c.row) - row;
+        out.signedNumber(rowStep);
+        // Along a row the next cell is mostly the next column; a new row starts
+        // over at its first column.
+        if (rowStep == 0)
+            out.signedNumber(static_cast<std::int64_t>(c.column) - column - 1);
+        else
+            out.number(c.column);
+        // Most texts are met first where they are used: 0 takes the next unused one.
+        if (c.text == nextNew) {
+            out.number(0);
+            ++nextNew;
+        } else {
+            out.number(std::uint64_t{c.text} + 1);
+        }
         row = c.row;
         column = c.column;
     }
@@ -314,17 +389,24 @@ std::optional<CellChunk> DecodeChunk(std::string_view bytes) {
     if (in.byte() != kChunkTag) return std::nullopt;
     const std::size_t texts = in.count();
     chunk.texts.reserve(texts);
-    for (std::size_t i = 0; i < texts && in.ok(); ++i) chunk.texts.push_back(in.text());
+    for (std::size_t i = 0; i < texts && in.ok(); ++i) chunk.texts.push_back(readCellText(in));
     const std::size_t cells = in.count(3);
     chunk.cells.reserve(cells);
     std::int64_t row = 0, column = 0;
+    std::uint64_t nextNew = 0;
     for (std::size_t i = 0; i < cells && in.ok(); ++i) {
-        row += in.signedNumber();
-        column += in.signedNumber();
-        const std::uint32_t text = in.number32();
+        const std::int64_t rowStep = in.signedNumber();
+        row += rowStep;
+        if (rowStep == 0)
+            column += in.signedNumber() + 1;
+        else
+            column = static_cast<std::int64_t>(std::min<std::uint64_t>(in.number(), UINT32_MAX + 1ull));
+        const std::uint64_t ref = in.number();
+        const std::uint64_t text = ref == 0 ? nextNew++ : ref - 1;
         if (row < 0 || row > UINT32_MAX || column < 0 || column > UINT32_MAX || text >= chunk.texts.size())
             return std::nullopt;
-        chunk.cells.push_back({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column), text});
+        chunk.cells.push_back(
+            {static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(text)});
     }
     if (!in.ok()) return std::nullopt;
     return finished(in, std::move(chunk));
