@@ -1,6 +1,9 @@
 #include "index/index_writer.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "automation/stored/stored_format.h"
 #include "index/index_file.h"
@@ -60,6 +63,18 @@ bool StoredSearchTexts(Database& db, std::int64_t id, std::string_view outlineBy
     }
     return true;
 }
+
+namespace {
+
+// The rows a user waits for come first: writing the index takes what the examining
+// threads leave of the processors. On Linux a thread has a nice value of its own.
+void YieldToSearch() {
+#ifdef __linux__
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#endif
+}
+
+}  // namespace
 
 IndexWriter::IndexWriter(std::string path, std::string textVersion, std::uint64_t maxBytes, Notice notice)
     : path_(std::move(path)), textVersion_(std::move(textVersion)), maxBytes_(maxBytes), notice_(std::move(notice)) {
@@ -159,6 +174,7 @@ void IndexWriter::fail(const DbError& error, const char* what) {
 }
 
 void IndexWriter::serve() {
+    YieldToSearch();
     if (DbError e = OpenIndexConnection(db_, path_)) {
         fail(e, "it cannot be opened for writing");
     } else {
@@ -297,6 +313,17 @@ bool IndexWriter::putBook(BookEntry& entry) {
             return false;
     Statement text = db_.prepare("INSERT INTO search_text(rowid, t) VALUES (?, ?)", e);
     if (e) return false;
+    // A chunk's search text is made here from its packed bytes, not by the thread
+    // that examined the workbook: the rows of a first search come before the index.
+    const rules::CaseFolder& folder = rules::DefaultFolder();
+    for (std::size_t k = 0; k < entry.chunks.size(); ++k) {
+        const auto bytes = Unpack(entry.chunks[k]);
+        const auto cells = bytes ? automation::stored::DecodeChunk(*bytes) : std::nullopt;
+        if (!cells) return false;
+        const std::string t = ChunkSearchText(*cells, cellFolder_, folder);
+        if (text.bind(1, PartRow(book, static_cast<std::uint32_t>(k))).bind(2, std::string_view(t)).run() != SQLITE_OK)
+            return false;
+    }
     for (const auto& [part, t] : entry.searchTexts)
         if (text.bind(1, PartRow(book, part)).bind(2, std::string_view(t)).run() != SQLITE_OK) return false;
     return true;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "index/sqlite_db.h"
+#include "rules/cell_pattern.h"
+#include "rules/containment.h"
 #include "worker/file_system.h"
 
 namespace veskaro::index {
@@ -32,7 +34,8 @@ struct BookEntry {
     std::string outline;              // encoded
     std::string detail;               // packed
     std::vector<std::string> chunks;  // packed, by part
-    std::vector<std::pair<std::uint32_t, std::string>> searchTexts;  // by part
+    // The sheets' shape texts, by part; the chunks' are made from the chunks.
+    std::vector<std::pair<std::uint32_t, std::string>> searchTexts;
     std::uint64_t bytes = 0;
 };
 
@@ -92,6 +95,7 @@ private:
     std::uint64_t submitted_ = 0, done_ = 0;
     bool closing_ = false, stopped_ = false;
     WriterCounts counts_;
+    rules::CellFolder cellFolder_{rules::DefaultFolder()};  // the writing thread's
     std::thread thread_;
 };
 

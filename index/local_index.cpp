@@ -421,12 +421,8 @@ void LocalIndex::remember(const std::string& path, const worker::FileIdentity& i
     entry.outline = EncodeOutline(record.outline);
     entry.detail = Pack(EncodeDetail(record.detail));
     const rules::CaseFolder& folder = rules::DefaultFolder();
-    rules::CellFolder cells(folder);
     entry.chunks.reserve(record.chunks.size());
-    for (std::size_t k = 0; k < record.chunks.size(); ++k) {
-        entry.searchTexts.emplace_back(static_cast<std::uint32_t>(k), ChunkSearchText(record.chunks[k], cells, folder));
-        entry.chunks.push_back(Pack(EncodeChunk(record.chunks[k])));
-    }
+    for (const CellChunk& chunk : record.chunks) entry.chunks.push_back(Pack(EncodeChunk(chunk)));
     for (std::size_t s = 0; s < record.outline.sheets.size(); ++s) {
         std::string text = ShapeSearchText(record.detail, s, folder);
         if (!text.empty())

@@ -26,6 +26,15 @@ for sheet in Invoice "Budget 2026" Income "Q3 Sales"; do
   cut -f2 <<<"$hits" | sed 's/ *$//' | grep -qxF "$sheet" || fail "the search of the installed examples missed sheet \"$sheet\""
 done
 
+echo "-- dependencies"
+depends="$(dpkg-deb -f "$deb" Depends)"
+echo "$depends"
+# The local index is a SQLite file of LZ4-packed chunks: both libraries come from the
+# archive, found by the shared-library scan.
+for library in libsqlite3-0 liblz4-1; do
+  grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "the package does not depend on $library"
+done
+
 echo "-- desktop entry and metainfo"
 desktop-file-validate "$usr/share/applications/org.veskaro.Veskaro.desktop"
 appstreamcli validate --no-net "$usr/share/metainfo/org.veskaro.Veskaro.metainfo.xml"

@@ -1,5 +1,6 @@
 #include "automation/stored/book_recording.h"
 
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -23,6 +24,57 @@ struct ScanRecord {
         text.append(t);
     }
     std::uint64_t bytes() const { return text.size() + cells.size() * sizeof(Cell); }
+};
+
+// A chunk's texts by their content: open addressing, emptied per chunk. A first
+// search records millions of cells; a map of nodes would allocate for each text.
+class TextSlots {
+public:
+    static std::size_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+    // The index of the text equal to `text` among `texts`, if any.
+    std::optional<std::uint32_t> find(std::string_view text, std::size_t hash,
+                                      const std::vector<std::string>& texts) const {
+        if (slots_.empty()) return std::nullopt;
+        for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const Slot& s = slots_[at];
+            if (s.index == 0) return std::nullopt;
+            if (s.hash == hash && texts[s.index - 1] == text) return s.index - 1;
+        }
+    }
+    // Notes a text not found, with its index.
+    void add(std::size_t hash, std::uint32_t index) {
+        if ((taken_.size() + 1) * 2 > slots_.size()) grow();
+        place(hash, index);
+    }
+    void clear() {
+        for (const std::size_t at : taken_) slots_[at] = Slot{};
+        taken_.clear();
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::uint32_t index = 0;  // in the chunk's texts, plus one; 0: empty
+    };
+    void place(std::size_t hash, std::uint32_t index) {
+        std::size_t at = hash & mask_;
+        while (slots_[at].index != 0) at = (at + 1) & mask_;
+        slots_[at] = Slot{hash, index + 1};
+        taken_.push_back(at);
+    }
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        taken_.clear();
+        for (const Slot& s : old)
+            if (s.index != 0) place(s.hash, s.index - 1);
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<std::size_t> taken_;
+    std::size_t mask_ = 0;
 };
 
 }  // namespace
@@ -267,7 +319,7 @@ void Recorder::buildChunks(BookRecord& record) {
         out.firstChunk = static_cast<std::uint32_t>(record.chunks.size());
         out.end = scan.end;
         CellChunk chunk;
-        std::unordered_map<std::string_view, std::uint32_t> textOf;
+        TextSlots textOf;
         std::size_t chunkText = 0;
         auto close = [&] {
             if (chunk.cells.empty()) return;
@@ -278,16 +330,16 @@ void Recorder::buildChunks(BookRecord& record) {
         };
         for (const ScanRecord::Cell& cell : scan.cells) {
             const std::string_view text = std::string_view(scan.text).substr(cell.begin, cell.size);
-            auto it = textOf.find(text);
-            if (it == textOf.end()) {
+            const std::size_t hash = TextSlots::hashOf(text);
+            std::optional<std::uint32_t> index = textOf.find(text, hash, chunk.texts);
+            if (!index) {
                 if (chunkText >= kChunkText) close();
+                index = static_cast<std::uint32_t>(chunk.texts.size());
                 chunk.texts.emplace_back(text);
-                // Keyed by the scan's own text, which stays put while the chunk's
-                // strings move as the chunk grows.
-                it = textOf.emplace(text, static_cast<std::uint32_t>(chunk.texts.size() - 1)).first;
+                textOf.add(hash, *index);
                 chunkText += text.size();
             }
-            chunk.cells.push_back({cell.row, cell.column, it->second});
+            chunk.cells.push_back({cell.row, cell.column, *index});
         }
         close();
         out.chunks = static_cast<std::uint32_t>(record.chunks.size()) - out.firstChunk;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "automation/book/limits.h"
@@ -14,15 +15,20 @@ namespace {
 // never read as this one.
 constexpr std::uint8_t kOutlineTag = 0xB1, kDetailTag = 0xD1, kChunkTag = 0xC2;
 
+// Writes into a buffer it grows itself: a chunk is millions of one-byte numbers, and
+// a string's push_back checks and terminates each.
 class Writer {
 public:
-    void byte(std::uint8_t b) { out_.push_back(static_cast<char>(b)); }
+    void byte(std::uint8_t b) { *room(1) = static_cast<char>(b); }
     void number(std::uint64_t v) {
+        char* at = room(kMaxVarint);
+        std::size_t n = 0;
         while (v >= 0x80) {
-            byte(static_cast<std::uint8_t>(v | 0x80));
+            at[n++] = static_cast<char>(v | 0x80);
             v >>= 7;
         }
-        byte(static_cast<std::uint8_t>(v));
+        at[n++] = static_cast<char>(v);
+        used_ -= kMaxVarint - n;
     }
     // Rows and columns as a difference from the cell before, mostly 0 or 1.
     void signedNumber(std::int64_t v) {
@@ -32,7 +38,12 @@ public:
         number(t.size());
         raw(t);
     }
-    void raw(std::string_view t) { out_.append(t); }
+    void raw(std::string_view t) {
+        if (!t.empty()) std::memcpy(room(t.size()), t.data(), t.size());
+    }
+    void reserve(std::size_t n) {
+        if (n > out_.size()) out_.resize(n);
+    }
     void error(const ReadError& e) {
         text(e.part);
         number(e.offset);
@@ -42,10 +53,23 @@ public:
         byte(e ? 1 : 0);
         if (e) error(*e);
     }
-    std::string take() { return std::move(out_); }
+    std::string take() {
+        out_.resize(used_);
+        used_ = 0;
+        return std::move(out_);
+    }
 
 private:
+    static constexpr std::size_t kMaxVarint = 10;  // 64 bits, seven a byte
+    char* room(std::size_t n) {
+        if (out_.size() - used_ < n) out_.resize(std::max(out_.size() * 2, used_ + n + 64));
+        char* at = out_.data() + used_;
+        used_ += n;
+        return at;
+    }
+
     std::string out_;
+    std::size_t used_ = 0;
 };
 
 class Reader {
@@ -118,12 +142,25 @@ private:
 // The low bit of the head tells the two apart.
 constexpr unsigned kMaxDecimalDigits = 19;  // what a uint64 holds, whatever the digits
 
+// Written from the last digit back into `buffer`; a repeat search makes millions.
+constexpr std::size_t kDecimalRoom = 2 * kMaxDecimalDigits + 8;
+std::string_view formatDecimal(char (&buffer)[kDecimalRoom], bool negative, unsigned scale, std::uint64_t digits) {
+    char* const end = buffer + kDecimalRoom;
+    char* at = end;
+    unsigned written = 0;
+    do {
+        if (scale != 0 && written == scale) *--at = '.';
+        *--at = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+        ++written;
+    } while (digits != 0 || written <= scale);
+    if (negative) *--at = '-';
+    return {at, static_cast<std::size_t>(end - at)};
+}
+
 std::string decimalText(bool negative, unsigned scale, std::uint64_t digits) {
-    std::string t = std::to_string(digits);
-    if (t.size() <= scale) t.insert(0, scale + 1 - t.size(), '0');
-    if (scale > 0) t.insert(t.size() - scale, 1, '.');
-    if (negative) t.insert(0, 1, '-');
-    return t;
+    char buffer[kDecimalRoom];
+    return std::string(formatDecimal(buffer, negative, scale, digits));
 }
 
 // The value and scale of `t` when it is a decimal that prints back as itself.
@@ -145,7 +182,8 @@ bool asDecimal(std::string_view t, std::uint64_t& digits, unsigned& scale, bool&
         digits = digits * 10 + static_cast<unsigned>(ch - '0');
         if (point) ++scale;
     }
-    return decimalText(negative, scale, digits) == t;
+    char buffer[kDecimalRoom];
+    return formatDecimal(buffer, negative, scale, digits) == t;
 }
 
 void writeCellText(Writer& out, std::string_view t) {
@@ -355,6 +393,10 @@ std::optional<BookDetail> DecodeDetail(std::string_view bytes) {
 
 std::string EncodeChunk(const CellChunk& chunk) {
     Writer out;
+    // Room for the texts and a few bytes a cell: one allocation, not one per doubling.
+    std::size_t room = 16 + chunk.cells.size() * 4;
+    for (const std::string& t : chunk.texts) room += t.size() + 2;
+    out.reserve(room);
     out.byte(kChunkTag);
     out.number(chunk.texts.size());
     for (const std::string& t : chunk.texts) writeCellText(out, t);
