@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "automation/stored/stored_format.h"
@@ -46,10 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (outline && !DecodeOutline(EncodeOutline(*outline))) std::abort();
     if (detail && !DecodeDetail(EncodeDetail(*detail))) std::abort();
     if (chunk && EncodeChunk(*DecodeChunk(EncodeChunk(*chunk))) != EncodeChunk(*chunk)) std::abort();
+    // The view a search reads checks the same bytes the same way, and gives the same texts.
+    auto view = DecodeChunkView(std::string(chunkBytes));
+    if (view.has_value() != chunk.has_value()) std::abort();
+    std::string made;
+    if (chunk)
+        for (std::uint32_t i = 0; i < chunk->texts.size(); ++i)
+            if (view->text(i, made) != chunk->texts[i]) std::abort();
     if (!outline || !detail) return 0;
     ChunkSet chunks;
     chunks.chunks.resize(outline->chunkCount);
-    if (chunk && !chunks.chunks.empty()) chunks.chunks[0] = *chunk;
+    if (view && !chunks.chunks.empty()) chunks.chunks[0] = std::move(*view);
     StoredBook book(std::make_shared<const BookOutline>(*outline), std::make_shared<const BookDetail>(*detail),
                     std::make_shared<const ChunkSet>(std::move(chunks)));
     Counter counter;

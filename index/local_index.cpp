@@ -384,7 +384,7 @@ worker::Recall LocalIndex::decide(std::int64_t id, const std::string& path, cons
         set.chunks.resize(count);
         for (const auto& [k, blob] : *packed) {
             auto bytes = Unpack(blob);
-            auto chunk = bytes ? automation::stored::DecodeChunk(*bytes) : std::nullopt;
+            auto chunk = bytes ? automation::stored::DecodeChunkView(std::move(*bytes)) : std::nullopt;
             if (!chunk) {
                 std::lock_guard lock(unreadableMutex_);
                 unreadable_.push_back(path);

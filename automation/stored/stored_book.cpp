@@ -39,13 +39,14 @@ Result<void> StoredBook::scanCells(std::size_t sheet, CellVisitor& visitor) {
     // Damage is met where the file's scan met it: a scan stopped before never does.
     // Only a workbook read with damage has any, and it is given all its chunks.
     std::uint64_t given = 0;
+    std::string made;
     for (std::uint32_t k = scan.firstChunk; k < scan.firstChunk + scan.chunks; ++k) {
         if (!chunks_ || k >= chunks_->chunks.size() || !chunks_->chunks[k]) continue;
-        const CellChunk& chunk = *chunks_->chunks[k];
-        for (const StoredCell& cell : chunk.cells) {
+        const ChunkView& chunk = *chunks_->chunks[k];
+        for (const StoredCell& cell : chunk.cells()) {
             noteStep(Step::Cells, source, given);
             ++given;
-            if (!visitor.text(cell.row, cell.column, chunk.texts[cell.text])) return {};
+            if (!visitor.text(cell.row, cell.column, chunk.text(cell.text, made))) return {};
         }
     }
     noteStep(Step::Cells, source);

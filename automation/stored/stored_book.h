@@ -88,9 +88,26 @@ struct BookRecord {
     std::vector<CellChunk> chunks;
 };
 
+// A chunk as a search reads it back: its bytes checked whole once, a text made only
+// for the cells a scan reaches (a search mostly stops at its first hits).
+// stored_format.h makes one from a chunk's bytes.
+class ChunkView {
+public:
+    const std::vector<StoredCell>& cells() const { return cells_; }
+    std::size_t textCount() const { return textAt_.size(); }
+    // The text, made in `buffer` when it is not kept as it reads.
+    std::string_view text(std::uint32_t index, std::string& buffer) const;
+
+private:
+    friend std::optional<ChunkView> DecodeChunkView(std::string bytes);
+    std::string bytes_;
+    std::vector<std::uint32_t> textAt_;  // where each text's head is in bytes_
+    std::vector<StoredCell> cells_;
+};
+
 // Chunks a stored reader is given: by number, or none (the part then has no cells).
 struct ChunkSet {
-    std::vector<std::optional<CellChunk>> chunks;  // outline.chunkCount entries
+    std::vector<std::optional<ChunkView>> chunks;  // outline.chunkCount entries
 };
 
 // Reads a stored workbook as its file's reader read it. The chunks left out read as

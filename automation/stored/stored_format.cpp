@@ -109,6 +109,18 @@ public:
         return static_cast<std::size_t>(n);
     }
     std::string text() { return bytes(number()); }
+    std::size_t at() const { return at_; }
+    std::string_view view(std::uint64_t n) {
+        if (!ok_ || n > in_.size() - at_) return fail(), std::string_view();
+        const std::string_view v = in_.substr(at_, static_cast<std::size_t>(n));
+        at_ += static_cast<std::size_t>(n);
+        return v;
+    }
+    // Steps over `n` bytes, when that many are left.
+    void skip(std::uint64_t n) {
+        if (!ok_ || n > in_.size() - at_) return fail();
+        at_ += static_cast<std::size_t>(n);
+    }
     // `n` bytes, when that many are left.
     std::string bytes(std::uint64_t n) {
         if (!ok_ || n > in_.size() - at_) return fail(), std::string();
@@ -158,11 +170,6 @@ std::string_view formatDecimal(char (&buffer)[kDecimalRoom], bool negative, unsi
     return {at, static_cast<std::size_t>(end - at)};
 }
 
-std::string decimalText(bool negative, unsigned scale, std::uint64_t digits) {
-    char buffer[kDecimalRoom];
-    return std::string(formatDecimal(buffer, negative, scale, digits));
-}
-
 // The value and scale of `t` when it is a decimal that prints back as itself.
 bool asDecimal(std::string_view t, std::uint64_t& digits, unsigned& scale, bool& negative) {
     std::string_view body = t;
@@ -199,14 +206,22 @@ void writeCellText(Writer& out, std::string_view t) {
     out.raw(t);
 }
 
-std::string readCellText(Reader& in) {
+// Steps over one text, checking what it holds.
+void skipCellText(Reader& in) {
     const std::uint64_t head = in.number();
-    if ((head & 1) == 0) return in.bytes(head >> 1);
-    const std::uint64_t scale = head >> 2;
-    if (scale > kMaxDecimalDigits) return in.fail(), std::string();
-    const std::uint64_t digits = in.number();
-    if (!in.ok()) return {};
-    return decimalText(((head >> 1) & 1) != 0, static_cast<unsigned>(scale), digits);
+    if ((head & 1) == 0) return in.skip(head >> 1);
+    if ((head >> 2) > kMaxDecimalDigits) return in.fail();
+    (void)in.number();
+}
+
+// One text whose head is at the start of `in`, which was checked by skipCellText.
+std::string_view viewCellText(Reader in, std::string& buffer) {
+    const std::uint64_t head = in.number();
+    if ((head & 1) == 0) return in.view(head >> 1);
+    char digits[kDecimalRoom];
+    const std::uint64_t value = in.number();
+    buffer = formatDecimal(digits, ((head >> 1) & 1) != 0, static_cast<unsigned>(head >> 2), value);
+    return buffer;
 }
 
 template <class T>
@@ -425,15 +440,21 @@ std::string EncodeChunk(const CellChunk& chunk) {
     return out.take();
 }
 
-std::optional<CellChunk> DecodeChunk(std::string_view bytes) {
-    Reader in(bytes);
-    CellChunk chunk;
+std::optional<ChunkView> DecodeChunkView(std::string bytes) {
+    ChunkView view;
+    view.bytes_ = std::move(bytes);
+    // Offsets of texts are kept in 32 bits.
+    if (view.bytes_.size() > UINT32_MAX) return std::nullopt;
+    Reader in(view.bytes_);
     if (in.byte() != kChunkTag) return std::nullopt;
     const std::size_t texts = in.count();
-    chunk.texts.reserve(texts);
-    for (std::size_t i = 0; i < texts && in.ok(); ++i) chunk.texts.push_back(readCellText(in));
+    view.textAt_.reserve(texts);
+    for (std::size_t i = 0; i < texts && in.ok(); ++i) {
+        view.textAt_.push_back(static_cast<std::uint32_t>(in.at()));
+        skipCellText(in);
+    }
     const std::size_t cells = in.count(3);
-    chunk.cells.reserve(cells);
+    view.cells_.reserve(cells);
     std::int64_t row = 0, column = 0;
     std::uint64_t nextNew = 0;
     for (std::size_t i = 0; i < cells && in.ok(); ++i) {
@@ -445,13 +466,28 @@ std::optional<CellChunk> DecodeChunk(std::string_view bytes) {
             column = static_cast<std::int64_t>(std::min<std::uint64_t>(in.number(), UINT32_MAX + 1ull));
         const std::uint64_t ref = in.number();
         const std::uint64_t text = ref == 0 ? nextNew++ : ref - 1;
-        if (row < 0 || row > UINT32_MAX || column < 0 || column > UINT32_MAX || text >= chunk.texts.size())
-            return std::nullopt;
-        chunk.cells.push_back(
+        if (row < 0 || row > UINT32_MAX || column < 0 || column > UINT32_MAX || text >= texts) return std::nullopt;
+        view.cells_.push_back(
             {static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(text)});
     }
-    if (!in.ok()) return std::nullopt;
-    return finished(in, std::move(chunk));
+    if (!in.atEnd()) return std::nullopt;
+    return view;
+}
+
+std::optional<CellChunk> DecodeChunk(std::string_view bytes) {
+    std::optional<ChunkView> view = DecodeChunkView(std::string(bytes));
+    if (!view) return std::nullopt;
+    CellChunk chunk;
+    chunk.texts.reserve(view->textCount());
+    std::string buffer;
+    for (std::uint32_t i = 0; i < view->textCount(); ++i) chunk.texts.emplace_back(view->text(i, buffer));
+    chunk.cells = view->cells();
+    return chunk;
+}
+
+std::string_view ChunkView::text(std::uint32_t index, std::string& buffer) const {
+    if (index >= textAt_.size()) return {};
+    return viewCellText(Reader(std::string_view(bytes_).substr(textAt_[index])), buffer);
 }
 
 }  // namespace veskaro::automation::stored

@@ -20,5 +20,7 @@ std::optional<BookDetail> DecodeDetail(std::string_view bytes);
 
 std::string EncodeChunk(const CellChunk& chunk);
 std::optional<CellChunk> DecodeChunk(std::string_view bytes);
+// The same checks as DecodeChunk; the texts are left in the bytes until asked for.
+std::optional<ChunkView> DecodeChunkView(std::string bytes);
 
 }  // namespace veskaro::automation::stored

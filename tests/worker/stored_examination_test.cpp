@@ -90,7 +90,7 @@ std::shared_ptr<automation::stored::StoredSource> storedAgain(const BookRecord& 
                                           std::make_shared<const BookDetail>(*detail),
                                           [chunks]() -> std::optional<ChunkSet> {
                                               ChunkSet set;
-                                              for (const auto& bytes : chunks) set.chunks.push_back(DecodeChunk(bytes));
+                                              for (const auto& bytes : chunks) set.chunks.push_back(DecodeChunkView(bytes));
                                               return set;
                                           });
 }
