@@ -21,7 +21,9 @@ namespace veskaro::automation::stored {
 
 // A chunk of cells ends once its distinct texts reach this many bytes: small enough
 // that a keyword's chunks are a small part of a large sheet, large enough that the
-// index holds few rows per workbook.
+// index holds few rows per workbook. Against 16 KiB, the bench corpus's index is a
+// sixth smaller (a trigram found in every chunk is listed half as often) and a
+// repeat search no slower.
 inline constexpr std::size_t kChunkText = 32 * 1024;
 
 // The reader's calls, for saying which one met a damage.
