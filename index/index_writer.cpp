@@ -51,11 +51,9 @@ bool StoredSearchTexts(Database& db, std::int64_t id, std::string_view outlineBy
         read.reset();
         read.bind(1, PartRow(id, k));
         if (read.step() != SQLITE_ROW) return false;
-        const auto bytes = Unpack(read.blob(0));
-        if (!bytes) return false;
-        const auto chunk = DecodeChunk(*bytes);
-        if (!chunk) return false;
-        texts.emplace_back(k, ChunkSearchText(*chunk, cells, folder));
+        auto text = ChunkSearchText(read.blob(0), cells, folder);
+        if (!text) return false;
+        texts.emplace_back(k, std::move(*text));
     }
     for (std::size_t s = 0; s < outline->sheets.size(); ++s) {
         std::string text = ShapeSearchText(*detail, s, folder);
@@ -317,11 +315,9 @@ bool IndexWriter::putBook(BookEntry& entry) {
     // that examined the workbook: the rows of a first search come before the index.
     const rules::CaseFolder& folder = rules::DefaultFolder();
     for (std::size_t k = 0; k < entry.chunks.size(); ++k) {
-        const auto bytes = Unpack(entry.chunks[k]);
-        const auto cells = bytes ? automation::stored::DecodeChunk(*bytes) : std::nullopt;
-        if (!cells) return false;
-        const std::string t = ChunkSearchText(*cells, cellFolder_, folder);
-        if (text.bind(1, PartRow(book, static_cast<std::uint32_t>(k))).bind(2, std::string_view(t)).run() != SQLITE_OK)
+        const auto t = ChunkSearchText(entry.chunks[k], cellFolder_, folder);
+        if (!t) return false;
+        if (text.bind(1, PartRow(book, static_cast<std::uint32_t>(k))).bind(2, std::string_view(*t)).run() != SQLITE_OK)
             return false;
     }
     for (const auto& [part, t] : entry.searchTexts)

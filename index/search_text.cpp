@@ -1,11 +1,18 @@
 #include "index/search_text.h"
 
+#include "automation/stored/stored_format.h"
+#include "index/packed_blob.h"
+
 namespace veskaro::index {
 
-std::string ChunkSearchText(const automation::stored::CellChunk& chunk, rules::CellFolder& cells,
-                            const rules::CaseFolder& folder) {
-    std::string out, lowered;
-    for (const std::string& text : chunk.texts) {
+std::optional<std::string> ChunkSearchText(std::string_view packed, rules::CellFolder& cells,
+                                           const rules::CaseFolder& folder) {
+    auto bytes = Unpack(packed);
+    const auto chunk = bytes ? automation::stored::DecodeChunkView(std::move(*bytes)) : std::nullopt;
+    if (!chunk) return std::nullopt;
+    std::string out, lowered, made;
+    for (std::uint32_t i = 0; i < chunk->textCount(); ++i) {
+        const std::string_view text = chunk->text(i, made);
         folder.lowerInto(text, lowered);
         out += lowered;
         out += '\n';

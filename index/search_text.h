@@ -8,6 +8,7 @@
 // begin with it.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "automation/stored/stored_book.h"
@@ -15,8 +16,9 @@
 
 namespace veskaro::index {
 
-std::string ChunkSearchText(const automation::stored::CellChunk& chunk, rules::CellFolder& cells,
-                            const rules::CaseFolder& folder);
+// The search text of a packed chunk; nullopt when its bytes do not decode.
+std::optional<std::string> ChunkSearchText(std::string_view packed, rules::CellFolder& cells,
+                                           const rules::CaseFolder& folder);
 // Empty when no shape of the sheet has text.
 std::string ShapeSearchText(const automation::stored::BookDetail& detail, std::size_t sheet,
                             const rules::CaseFolder& folder);

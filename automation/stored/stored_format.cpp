@@ -110,24 +110,15 @@ public:
     }
     std::string text() { return bytes(number()); }
     std::size_t at() const { return at_; }
+    // The next `n` bytes, when that many are left.
     std::string_view view(std::uint64_t n) {
         if (!ok_ || n > in_.size() - at_) return fail(), std::string_view();
         const std::string_view v = in_.substr(at_, static_cast<std::size_t>(n));
         at_ += static_cast<std::size_t>(n);
         return v;
     }
-    // Steps over `n` bytes, when that many are left.
-    void skip(std::uint64_t n) {
-        if (!ok_ || n > in_.size() - at_) return fail();
-        at_ += static_cast<std::size_t>(n);
-    }
     // `n` bytes, when that many are left.
-    std::string bytes(std::uint64_t n) {
-        if (!ok_ || n > in_.size() - at_) return fail(), std::string();
-        std::string t(in_.substr(at_, static_cast<std::size_t>(n)));
-        at_ += static_cast<std::size_t>(n);
-        return t;
-    }
+    std::string bytes(std::uint64_t n) { return std::string(view(n)); }
     ReadError error() {
         ReadError e;
         e.part = text();
@@ -209,7 +200,7 @@ void writeCellText(Writer& out, std::string_view t) {
 // Steps over one text, checking what it holds.
 void skipCellText(Reader& in) {
     const std::uint64_t head = in.number();
-    if ((head & 1) == 0) return in.skip(head >> 1);
+    if ((head & 1) == 0) return (void)in.view(head >> 1);
     if ((head >> 2) > kMaxDecimalDigits) return in.fail();
     (void)in.number();
 }
