@@ -50,6 +50,12 @@ const char* UsageText() {
            "      --index-max-mib=N\n"
            "                     keep the local index below N MiB, dropping the workbooks used\n"
            "                     least recently (default: 2048)\n"
+           "      --server=URL   ask the team index on this PostgreSQL server (a libpq\n"
+           "                     connection string or URL; the password from ~/.pgpass or\n"
+           "                     PGPASSWORD) which workbooks under its folders may hold a hit\n"
+           "      --server-root=SERVER_FOLDER=FOLDER\n"
+           "                     the server's folder SERVER_FOLDER is FOLDER here; may be\n"
+           "                     repeated (default: the same paths on both sides)\n"
            "      --stats        on standard error at the end: workbooks from the index,\n"
            "                     examined, refreshed and removed, the index's size, the time to\n"
            "                     the first row and in all\n"
@@ -159,6 +165,17 @@ public:
                 return false;
             }
             options_.indexDir = std::string(dir);
+            return true;
+        }
+        if (name == "--server" || name == "--server-root") {
+            const std::string_view value = joined ? arg.substr(name.size() + 1) : next(i);
+            if (value.empty()) {
+                error_ = std::string(name) + (name == "--server" ? " needs a connection string or URL"
+                                                                 : " needs SERVER_FOLDER=FOLDER");
+                return false;
+            }
+            if (name == "--server") options_.server = std::string(value);
+            else options_.serverRoots.emplace_back(value);
             return true;
         }
         if (name == "--index-max-mib") {

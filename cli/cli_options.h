@@ -27,6 +27,10 @@ struct CliOptions {
     std::string indexDir;
     // The index's cap in MiB; 0: the default.
     std::uint64_t indexMaxMiB = 0;
+    // The team index: a libpq connection string or URL (empty: none), and where the
+    // server's folders are here ("/srv/share=/mnt/share", each --server-root once).
+    std::string server;
+    std::vector<std::string> serverRoots;
     // What came from the index, and how long it took, on standard error at the end.
     bool stats = false;
     std::string keywordText;

@@ -36,6 +36,34 @@ std::unique_ptr<index::LocalIndex> OpenLocalIndex(const CliOptions& options) {
     });
 }
 
+std::unique_ptr<team::TeamIndex> OpenTeamIndex(const CliOptions& options, worker::BookStore* behind,
+                                               std::string& error) {
+    team::TeamSettings settings;
+    settings.server = options.server;
+    for (const std::string& pair : options.serverRoots) {
+        std::vector<std::string> refused;
+        const team::RootMap one = team::RootMap::Parse(pair, &refused);
+        if (!refused.empty() || one.empty()) {
+            error = "--server-root needs SERVER_FOLDER=FOLDER, both absolute: " + pair;
+            return nullptr;
+        }
+        for (const team::RootPair& p : one.pairs()) settings.roots.add(p);
+    }
+    return std::make_unique<team::TeamIndex>(settings, behind, [](const std::string& line) {
+        WriteMessageLine(stderr, "veskaro-grep: team index: " + line);
+    });
+}
+
+void WriteTeamStats(std::FILE* err, const team::TeamIndex& index) {
+    const team::TeamStats s = index.stats();
+    WriteMessageLine(err, "veskaro-grep: stats: " + index.freshness());
+    if (s.asked)
+        std::fprintf(err,
+                     "veskaro-grep: stats: team index: passed over %d, proposed and read %d, not known to the "
+                     "server %d\n",
+                     s.passedOver, s.proposed, s.notKnown);
+}
+
 void WriteIndexStats(std::FILE* err, const index::LocalIndex& index, const CliSink& sink,
                      std::chrono::steady_clock::time_point started, std::chrono::steady_clock::time_point lastRow) {
     const index::IndexStats s = index.stats();

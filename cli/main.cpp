@@ -80,7 +80,15 @@ int main(int argc, char** argv) {
     std::unique_ptr<index::LocalIndex> localIndex;
     if (options->index) localIndex = cli::OpenLocalIndex(*options);
     worker::TWorkerThread worker(true, std::move(accepted.request), sink);
-    if (localIndex && localIndex->usable()) worker.setStore(localIndex.get());
+    worker::BookStore* behind = localIndex && localIndex->usable() ? localIndex.get() : nullptr;
+    std::unique_ptr<team::TeamIndex> teamIndex;
+    if (!options->server.empty()) {
+        std::string error;
+        teamIndex = cli::OpenTeamIndex(*options, behind, error);
+        if (!teamIndex) return usageError({error});
+    }
+    if (teamIndex) worker.setStore(teamIndex.get());
+    else if (behind) worker.setStore(behind);
     g_terminate = &worker.terminateFlag();
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
@@ -88,6 +96,7 @@ int main(int argc, char** argv) {
     worker.WaitFor();
     g_terminate = nullptr;
     sink.finish();
+    if (teamIndex && options->stats) cli::WriteTeamStats(stderr, *teamIndex);
     if (localIndex) {
         const auto lastRow = std::chrono::steady_clock::now();
         localIndex->flush();

@@ -5,23 +5,39 @@
 
 namespace veskaro::index {
 
+namespace {
+
+// One cell text as the search text holds it: lower-cased, and folded too when that
+// differs.
+void appendCellText(std::string_view text, std::string& out, std::string& lowered, rules::CellFolder& cells,
+                    const rules::CaseFolder& folder) {
+    folder.lowerInto(text, lowered);
+    out += lowered;
+    out += '\n';
+    const std::string& folded = cells.fold(text);
+    if (folded != lowered) {
+        out += folded;
+        out += '\n';
+    }
+}
+
+}  // namespace
+
 std::optional<std::string> ChunkSearchText(std::string_view packed, rules::CellFolder& cells,
                                            const rules::CaseFolder& folder) {
     auto bytes = Unpack(packed);
     const auto chunk = bytes ? automation::stored::DecodeChunkView(std::move(*bytes)) : std::nullopt;
     if (!chunk) return std::nullopt;
     std::string out, lowered, made;
-    for (std::uint32_t i = 0; i < chunk->textCount(); ++i) {
-        const std::string_view text = chunk->text(i, made);
-        folder.lowerInto(text, lowered);
-        out += lowered;
-        out += '\n';
-        const std::string& folded = cells.fold(text);
-        if (folded != lowered) {
-            out += folded;
-            out += '\n';
-        }
-    }
+    for (std::uint32_t i = 0; i < chunk->textCount(); ++i) appendCellText(chunk->text(i, made), out, lowered, cells, folder);
+    out += '\n';
+    return out;
+}
+
+std::string ChunkSearchText(const automation::stored::CellChunk& chunk, rules::CellFolder& cells,
+                            const rules::CaseFolder& folder) {
+    std::string out, lowered;
+    for (const std::string& text : chunk.texts) appendCellText(text, out, lowered, cells, folder);
     out += '\n';
     return out;
 }

@@ -19,6 +19,9 @@ namespace veskaro::index {
 // The search text of a packed chunk; nullopt when its bytes do not decode.
 std::optional<std::string> ChunkSearchText(std::string_view packed, rules::CellFolder& cells,
                                            const rules::CaseFolder& folder);
+// The same made from a chunk as it was recorded.
+std::string ChunkSearchText(const automation::stored::CellChunk& chunk, rules::CellFolder& cells,
+                            const rules::CaseFolder& folder);
 // Empty when no shape of the sheet has text.
 std::string ShapeSearchText(const automation::stored::BookDetail& detail, std::size_t sheet,
                             const rules::CaseFolder& folder);

@@ -8,7 +8,7 @@ root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 
 # A higher number stands higher. Folders not named here are not checked.
 declare -A rank=(
-    [text]=0 [rules]=1 [automation]=2 [worker]=3 [version]=3 [intake]=4 [index]=4 [windows]=4 [cli]=5 [app]=5
+    [text]=0 [rules]=1 [automation]=2 [worker]=3 [version]=3 [intake]=4 [index]=4 [windows]=4 [team]=5 [cli]=6 [indexd]=6 [app]=6
     # Inside the engine: book <- containers <- package <- formats <- open <- facade.
     [automation/book]=0
     [automation/zip]=1 [automation/cfb]=1 [automation/xml]=1 [automation/viewer]=1
@@ -21,7 +21,7 @@ declare -A rank=(
 violations=0
 cd "$root"
 folders=()
-for top in text rules automation worker version intake index cli windows app; do
+for top in text rules automation worker version intake index team cli indexd windows app; do
     if [[ -d "$top" ]]; then folders+=("$top"); fi
 done
 (( ${#folders[@]} > 0 )) || { echo "check-layers: no layer folders under $root" >&2; exit 1; }
