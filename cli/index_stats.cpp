@@ -39,6 +39,10 @@ std::unique_ptr<index::LocalIndex> OpenLocalIndex(const CliOptions& options) {
 std::unique_ptr<team::TeamIndex> OpenTeamIndex(const CliOptions& options, worker::BookStore* behind,
                                                std::string& error) {
     team::TeamSettings settings;
+    if (team::ConnInfoHasPassword(options.server)) {
+        error = "--server: the password belongs in ~/.pgpass or PGPASSWORD, not in the connection string";
+        return nullptr;
+    }
     settings.server = options.server;
     for (const std::string& pair : options.serverRoots) {
         std::vector<std::string> refused;

@@ -183,6 +183,18 @@ PgError PgConnection::copyIn(std::string_view sql, std::string_view data, std::c
     return error;
 }
 
+bool ConnInfoHasPassword(const std::string& conninfo) {
+    char* message = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &message);
+    if (message) PQfreemem(message);
+    if (!options) return false;  // unreadable: libpq says why when it connects
+    bool has = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (std::string_view(o->keyword) == "password" && o->val && *o->val) has = true;
+    PQconninfoFree(options);
+    return has;
+}
+
 void AppendCopyText(std::string& out, std::string_view value) {
     for (const char c : value) {
         switch (c) {

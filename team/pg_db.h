@@ -80,6 +80,11 @@ private:
     PGconn* conn_ = nullptr;
 };
 
+// Whether a connection string or URL holds a password ():
+// a password belongs in ~/.pgpass or the libpq environment, never in a setting or
+// on a command line that every process may read.
+bool ConnInfoHasPassword(const std::string& conninfo);
+
 // A value written into COPY's text format: backslash, tab, newline and carriage
 // return escaped.
 void AppendCopyText(std::string& out, std::string_view value);
