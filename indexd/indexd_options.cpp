@@ -37,11 +37,14 @@ bool readConfig(const std::string& path, std::vector<std::string>& args, std::st
         line = trimmed(line);
         if (line.empty() || line[0] == '#') continue;
         const auto eq = line.find('=');
-        if (eq == std::string::npos) {
+        const std::string key = eq == std::string::npos ? std::string() : trimmed(line.substr(0, eq));
+        // A value may hold '=' itself (a connection string does): the key is one word.
+        const bool word = !key.empty() && key.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") == std::string::npos;
+        if (!word) {
             error = path + ":" + std::to_string(number) + ": not \"key = value\"";
             return false;
         }
-        args.push_back("--" + trimmed(line.substr(0, eq)) + "=" + trimmed(line.substr(eq + 1)));
+        args.push_back("--" + key + "=" + trimmed(line.substr(eq + 1)));
     }
     return true;
 }

@@ -60,7 +60,11 @@ PgConnection PgConnection::Connect(const std::string& conninfo, int connectSecon
     if (PQstatus(c.conn_) != CONNECTION_OK) {
         error = {trimmed(PQerrorMessage(c.conn_)), "", true};
         c.close();
+        return c;
     }
+    // The server's notices (a shutdown's warning, VACUUM's chatter) would go to
+    // standard error in between a search's rows: what matters comes back as errors.
+    PQsetNoticeProcessor(c.conn_, [](void*, const char*) {}, nullptr);
     return c;
 }
 

@@ -248,6 +248,16 @@ void ShareIndexer::remember(const std::string& path, const worker::FileIdentity&
     queue(std::move(job));
 }
 
+void ShareIndexer::unkept(const std::string& path, const worker::FileIdentity& identity) {
+    Job job;
+    job.kind = Job::Kind::Put;
+    job.rows.path = path;
+    job.rows.identity = identity;
+    job.rows.examine = true;
+    ++changed_;
+    queue(std::move(job));
+}
+
 void ShareIndexer::walked(const std::string& folder, std::vector<std::string> books) {
     const std::unordered_set<std::string> seen(books.begin(), books.end());
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
@@ -412,26 +422,40 @@ bool ShareIndexer::writeBatch(std::vector<Job>& batch) {
         }
         return !error;
     };
-    std::vector<Job*> all;
-    for (Job& j : batch) all.push_back(&j);
-    while (true) {
+    // A server shutting down answers with an error before it closes the connection:
+    // that batch is written again once it is back, like one whose connection broke.
+    auto lost = [&](const PgError& e) {
+        return e.connectionLost || !writerDb_.healthy() || e.sqlState.rfind("57P", 0) == 0 ||
+               e.sqlState.rfind("08", 0) == 0;
+    };
+    std::vector<Job*> left;
+    for (Job& j : batch) left.push_back(&j);
+    bool whole = true;
+    while (!left.empty()) {
         if (!writerDb_.healthy() && !connect(writerDb_, "writing")) {
-            log_(Priority::Warning, "stopped before " + std::to_string(batch.size()) + " changes could be written");
+            log_(Priority::Warning, "stopped before " + std::to_string(left.size()) + " changes could be written");
             return false;
         }
         PgError error;
-        if (attempt(all, error)) break;
-        if (error.connectionLost || !writerDb_.healthy()) continue;  // reconnect and write it again
-        for (Job* job : all) {
-            PgError one;
-            if (attempt({job}, one)) continue;
-            if (one.connectionLost || !writerDb_.healthy()) break;  // the next pass writes it
-            log_(Priority::Warning, "not written: " + (job->kind == Job::Kind::Put ? job->rows.path : std::string("removal")) +
-                                        ": " + one.message);
-            std::lock_guard lock(mutex_);
-            ++counts_.notKept;
+        if (whole) {
+            if (attempt(left, error)) break;
+            if (lost(error)) continue;
+            whole = false;
         }
-        return false;
+        while (!left.empty()) {
+            Job* job = left.front();
+            PgError one;
+            if (!attempt({job}, one)) {
+                if (lost(one)) break;
+                log_(Priority::Warning, "not written: " +
+                                            (job->kind == Job::Kind::Put ? job->rows.path : std::string("removal")) +
+                                            ": " + one.message);
+                std::lock_guard lock(mutex_);
+                ++counts_.notKept;
+                job->kind = Job::Kind::Vacuum;  // counted as nothing below
+            }
+            left.erase(left.begin());
+        }
     }
     std::lock_guard lock(mutex_);
     for (const Job& j : batch) {

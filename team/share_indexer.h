@@ -70,6 +70,8 @@ public:
     bool remembers() const override { return true; }
     void remember(const std::string& path, const worker::FileIdentity& identity,
                   automation::stored::BookRecord record) override;
+    // Kept with nothing but the mark that desktops read it themselves.
+    void unkept(const std::string& path, const worker::FileIdentity& identity) override;
     void walked(const std::string& folder, std::vector<std::string> books) override;
     void gone(const std::string& path) override;
     void end(bool completed) override;

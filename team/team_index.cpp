@@ -169,7 +169,8 @@ bool TeamIndex::askFolder(const std::string& serverPrefix, const std::string& re
         Known k;
         k.size = static_cast<std::uint64_t>(r.integer(i, 1));
         k.modifiedNs = r.integer(i, 2);
-        k.read = r.text(i, 3) == "t" || r.text(i, 4) != "{}";
+        k.changedNs = r.integer(i, 3);
+        k.read = r.text(i, 4) == "t" || r.text(i, 5) != "{}";
         known_[settings_.roots.toClient(std::string(r.text(i, 0)))] = k;
     }
     return true;
@@ -183,7 +184,11 @@ worker::Recall TeamIndex::recall(const std::string& path, const worker::FileIden
         std::lock_guard lock(statsMutex_);
         ++(stats_.*field);
     };
-    if (it == known_.end() || it->second.size != identity.size || it->second.modifiedNs != identity.modifiedNs) {
+    // The folder's device and inode numbers differ between the server and a mount of
+    // it; size and times do not, and a file rewritten with its times kept still
+    // has another change time.
+    if (it == known_.end() || it->second.size != identity.size || it->second.modifiedNs != identity.modifiedNs ||
+        it->second.changedNs != identity.changedNs) {
         // Only a workbook under the server's folders counts as one it does not know.
         if (it != known_.end() || settings_.roots.toServer(path)) count(&TeamStats::notKnown);
         return behind();
@@ -205,6 +210,10 @@ worker::Recall TeamIndex::recall(const std::string& path, const worker::FileIden
 void TeamIndex::remember(const std::string& path, const worker::FileIdentity& identity,
                          automation::stored::BookRecord record) {
     if (behind_) behind_->remember(path, identity, std::move(record));
+}
+
+void TeamIndex::unkept(const std::string& path, const worker::FileIdentity& identity) {
+    if (behind_) behind_->unkept(path, identity);
 }
 
 void TeamIndex::walked(const std::string& folder, std::vector<std::string> books) {

@@ -52,6 +52,7 @@ public:
     bool remembers() const override { return behind_ && behind_->remembers(); }
     void remember(const std::string& path, const worker::FileIdentity& identity,
                   automation::stored::BookRecord record) override;
+    void unkept(const std::string& path, const worker::FileIdentity& identity) override;
     void walked(const std::string& folder, std::vector<std::string> books) override;
     void gone(const std::string& path) override;
     void end(bool completed) override;
@@ -63,7 +64,7 @@ public:
 private:
     struct Known {
         std::uint64_t size = 0;
-        std::int64_t modifiedNs = 0;
+        std::int64_t modifiedNs = 0, changedNs = 0;
         bool read = false;  // examine or a sheet proposed
     };
     bool ask(const worker::SearchRequest& request, std::string& why);

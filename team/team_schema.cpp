@@ -64,8 +64,9 @@ $$;
 -- one run of its cells or the keyword is in its shapes' text, or when a keyword is
 -- in its name. Every workbook the server knows under `prefix` is returned, so the
 -- desktop can tell a workbook without hits from one the server does not know.
-CREATE OR REPLACE FUNCTION veskaro.search(prefix text, request jsonb)
-RETURNS TABLE (path text, size bigint, modified_ns bigint, examine boolean, sheets integer[])
+DROP FUNCTION IF EXISTS veskaro.search(text, jsonb);
+CREATE FUNCTION veskaro.search(prefix text, request jsonb)
+RETURNS TABLE (path text, size bigint, modified_ns bigint, changed_ns bigint, examine boolean, sheets integer[])
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     k jsonb;
@@ -117,7 +118,7 @@ BEGIN
     RETURN QUERY EXECUTE
         'WITH hits AS (' || hits || '), '
         || 'grouped AS (SELECT book, array_agg(DISTINCT sheet ORDER BY sheet) AS sheets FROM hits GROUP BY book) '
-        || 'SELECT b.path::text, b.size, b.modified_ns, b.examine, coalesce(g.sheets, ''{}''::integer[]) '
+        || 'SELECT b.path::text, b.size, b.modified_ns, b.changed_ns, b.examine, coalesce(g.sheets, ''{}''::integer[]) '
         || 'FROM veskaro.book AS b LEFT JOIN grouped AS g ON g.book = b.id '
         || 'WHERE b.path LIKE ' || quote_literal(replace(replace(replace(prefix, '\', '\\'), '%', '\%'), '_', '\_') || '%');
 END

@@ -39,6 +39,9 @@ public:
     virtual bool remembers() const { return false; }
     virtual void remember(const std::string& /*path*/, const FileIdentity& /*identity*/,
                           automation::stored::BookRecord /*record*/) {}
+    // A workbook examined whole whose record is not kept (too large to hold, or
+    // ended by a failure its record does not hold): it is read from its file each time.
+    virtual void unkept(const std::string& /*path*/, const FileIdentity& /*identity*/) {}
     // A folder walked to its end, and the workbook paths met under it.
     virtual void walked(const std::string& /*folder*/, std::vector<std::string> /*books*/) {}
     // A path named directly that is no workbook file any more.

@@ -216,10 +216,12 @@ OrderedExaminers::Examined SearchRun::examineRemembering(Examiner& examiner, con
     auto keep = [this, recorder, path = job.path, identity = *job.identity, unexpected] {
         const automation::ShapeBudget budget;
         auto record = recorder->finish({budget.maxShapes, budget.maxBytes});
-        if (!record) return;
-        if (unexpected && record->outline.opens()) return;
         // A file changed while it was read is kept under neither identity.
         if (IdentityOf(path) != identity) return;
+        if (!record || (unexpected && record->outline.opens())) {
+            store_->unkept(path, identity);
+            return;
+        }
         store_->remember(path, identity, std::move(*record));
     };
     return {std::move(outcome), std::move(keep)};
