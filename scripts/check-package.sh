@@ -15,7 +15,7 @@ usr="$unpacked/usr"
 fail() { echo "check-package: $*" >&2; exit 1; }
 
 echo "-- the installed programs"
-for program in veskaro-grep veskaro; do
+for program in veskaro-grep veskaro veskaro-indexd; do
   line="$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/$program" --version | head -1)"
   [ "$line" = "$program (Veskaro for Excel) $version" ] || fail "$program --version printed \"$line\""
   echo "$line"
@@ -31,7 +31,8 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 echo "$depends"
 # The local index is a SQLite file of LZ4-packed chunks: both libraries come from the
 # archive, found by the shared-library scan.
-for library in libsqlite3-0 liblz4-1; do
+# The team index is asked through libpq.
+for library in libsqlite3-0 liblz4-1 libpq5; do
   grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "the package does not depend on $library"
 done
 
@@ -45,7 +46,7 @@ for icon in scalable/apps/org.veskaro.Veskaro.svg 48x48/apps/org.veskaro.Veskaro
 done
 
 echo "-- manual pages"
-for page in veskaro-grep veskaro; do
+for page in veskaro-grep veskaro veskaro-indexd; do
   rendered="$(zcat "$usr/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww 2>&1 >/dev/null)"
   [ -z "$rendered" ] || fail "$page.1 renders with warnings: $rendered"
   zcat "$usr/share/man/man1/$page.1.gz" | grep -q "Veskaro for Excel $version" || fail "$page.1 is not of version $version"
@@ -54,6 +55,13 @@ for option in $("$usr/bin/veskaro-grep" --help | grep -oE -- '--[a-z][a-z-]+' | 
   zcat "$usr/share/man/man1/veskaro-grep.1.gz" | grep -qF -- "${option//-/\\-}" ||
     fail "veskaro-grep.1 does not describe $option"
 done
+
+for option in $("$usr/bin/veskaro-indexd" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
+  zcat "$usr/share/man/man1/veskaro-indexd.1.gz" | grep -qF -- "${option//-/\\-}" ||
+    fail "veskaro-indexd.1 does not describe $option"
+done
+[ -s "$unpacked/lib/systemd/system/veskaro-indexd.service" ] || fail "the indexer's service is missing"
+[ -s "$usr/share/doc/veskaro/examples/veskaro-indexd.conf" ] || fail "the indexer's sample configuration is missing"
 
 echo "-- lintian"
 lintian --fail-on error "$deb"

@@ -12,7 +12,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
   libicu-dev libzip-dev zlib1g-dev libdeflate-dev libexpat1-dev libxlsxwriter-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev liblz4-dev python3-xlsxwriter
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev liblz4-dev libpq-dev python3-xlsxwriter
+  postgresql-15 postgresql-client-15  # a throwaway server for the team index's tests
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev fonts-ipafont-gothic
   xvfb xauth x11-utils imagemagick
   dpkg-dev lintian desktop-file-utils appstream groff-base

@@ -31,7 +31,7 @@ bool within(const std::string& path, const std::string& base) {
 }
 
 std::string moved(const std::string& path, const std::string& from, const std::string& to) {
-    if (path.size() < from.size()) return to.substr(0, to.size() - 1);  // the folder itself
+    if (path.size() < from.size()) return to == "/" ? to : to.substr(0, to.size() - 1);  // the folder itself
     return to + path.substr(from.size());
 }
 

@@ -23,6 +23,8 @@ TEST(RootMap, MapsByTheLongestFolderAndOnlyWholeNames) {
         {"/srv/a=/mnt/a\n/srv/b=/mnt/a/b", "/mnt/a/b/x.xls", "/srv/b/x.xls"},  // the inner pair wins
         {"/srv/a=/mnt/a\n/srv/b=/mnt/a/b", "/mnt/a/c/x.xls", "/srv/a/c/x.xls"},
         {"/=/mnt/root", "/mnt/root/x.xls", "/x.xls"},
+        {"/srv/share=/", "/", "/srv/share/"},  // the root folder is never an empty path
+        {"/srv/share=/", "/a.xls", "/srv/share/a.xls"},
     };
     for (const MapCase& c : cases) {
         const RootMap map = RootMap::Parse(c.setting);
