@@ -177,7 +177,11 @@ bool ShareIndexer::start() {
 }
 
 void ShareIndexer::begin(const worker::SearchRequest& request, bool /*tracing*/) {
-    roots_ = request.memoList;
+    roots_.clear();
+    for (const std::string& root : request.memoList) {
+        if (worker::isExistingFolder(root)) roots_.push_back(root);
+        else log_(Priority::Warning, root + " is not a folder now: it is not walked");
+    }
     known_.clear();
     changed_ = 0;
     {
@@ -261,6 +265,18 @@ void ShareIndexer::unkept(const std::string& path, const worker::FileIdentity& i
 void ShareIndexer::walked(const std::string& folder, std::vector<std::string> books) {
     const std::unordered_set<std::string> seen(books.begin(), books.end());
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    // A share that failed to mount is an empty folder: its entries are kept rather
+    // than the whole share indexed again once it is back. The desktops look up only
+    // the workbooks they find, so entries of files gone for good cost nothing there.
+    if (books.empty() && !known_.empty()) {
+        const bool anyKnown = std::any_of(known_.begin(), known_.end(), [&](const auto& entry) {
+            return entry.first.compare(0, base.size(), base) == 0;
+        });
+        if (anyKnown) {
+            log_(Priority::Warning, folder + " holds no workbooks now: its entries are kept until it holds some again");
+            return;
+        }
+    }
     Job job;
     job.kind = Job::Kind::Remove;
     for (const auto& [path, identity] : known_) {
