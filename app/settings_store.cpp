@@ -54,10 +54,15 @@ QString indexFolder(const QVariant& value) {
     return QDir::cleanPath(QDir::home().absoluteFilePath(folder));
 }
 
-// A value typed by hand with a ',' in it (libpq's several hosts, a folder's name)
-// comes back from the settings file as a list; it is one text all the same.
-QString handText(const QVariant& value) {
-    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QLatin1Char(',')).trimmed();
+// A value typed by hand with an unquoted ',' in it comes back from the settings file
+// as a list: libpq's several hosts are one text all the same, and the root pairs
+// of such a list are pairs.
+QString handText(const QVariant& value, QChar join) {
+    if (value.typeId() == QMetaType::QStringList) {
+        QStringList parts = value.toStringList();
+        for (QString& part : parts) part = part.trimmed();
+        return parts.join(join);
+    }
     return value.toString().trimmed();
 }
 
@@ -78,8 +83,8 @@ void LoadSettings(TSettings& settings) {
     settings.indexMaxMiB = readWholeNumber(store.value(kIndexMaxMiB), mib) && mib > 0 && mib <= kMaxIndexMiB
                                ? mib
                                : TSettings::kDefaultIndexMaxMiB;
-    settings.server = handText(store.value(kServer));
-    settings.serverRoots = handText(store.value(kServerRoots));
+    settings.server = handText(store.value(kServer), QLatin1Char(','));
+    settings.serverRoots = handText(store.value(kServerRoots), QLatin1Char(';'));
     settings.serverPasswordRefused =
         !settings.server.isEmpty() && veskaro::team::ConnInfoHasPassword(settings.server.toStdString());
     std::vector<std::string> refused;

@@ -28,8 +28,9 @@ struct TSettings {
     // The team index, set by hand as well: the PostgreSQL server that indexes a
     // share, as a libpq connection string or URL in "server" (empty: none), and where
     // its folders are on this computer in "serverRoots", "SERVER=CLIENT" pairs of
-    // absolute folders separated by ';' (empty: the same paths on both sides). A
-    // value Qt reads as a list, because of a ',', is taken joined again.
+    // absolute folders separated by ';' (empty: the same paths on both sides). In
+    // the settings file a value holding ';' goes in double quotes, as Qt takes an
+    // unquoted ';' for the start of a comment; pairs may be separated by ',' there.
     QString server;
     QString serverRoots;
     // Why the team index is not used although "server" names one: its connection
