@@ -13,6 +13,34 @@
 #include "team/team_index.h"
 #include "ui_Unit1.h"
 
+namespace {
+
+std::string asFolder(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+// The server's folders that hold a target of the run or lie in one: a server that
+// indexes many shares is worth a word on those searched, not on all of them.
+std::vector<veskaro::app::TeamRootWalk> searchedRoots(const veskaro::team::TeamStats& stats,
+                                                      const veskaro::team::RootMap& roots,
+                                                      const std::vector<std::string>& targets) {
+    std::vector<veskaro::app::TeamRootWalk> out;
+    for (const veskaro::team::RootFreshness& root : stats.roots) {
+        const std::string here = asFolder(roots.toClient(asFolder(root.root)));
+        for (const std::string& target : targets) {
+            const std::string t = asFolder(target);
+            if (t.starts_with(here) || here.starts_with(t)) {
+                out.push_back({root.root, root.walkCompleted});
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void TForm1::clearLog() { ui->memoLog->clear(); }
 
 void TForm1::appendLog(const QString& line) { ui->memoLog->appendPlainText(line); }
@@ -100,9 +128,10 @@ void TForm1::runFinished(const veskaro::worker::RunSummary& summary) {
         end.seconds = session_->seconds();
         end.fromIndex = session_->fromIndex() > 0;
         if (const auto& team = session_->teamStats(); team && team->asked) {
-            end.teamAsked = true;
-            for (const veskaro::team::RootFreshness& root : team->roots)
-                end.teamRoots.push_back({root.root, root.walkCompleted});
+            end.teamRoots =
+                searchedRoots(*team, veskaro::team::RootMap::Parse(settings.serverRoots.toStdString()), memoList);
+            // A server with folders, none of them searched, had nothing to say.
+            end.teamAsked = team->roots.empty() || !end.teamRoots.empty();
         }
     }
     status_->runEnded(std::move(end));

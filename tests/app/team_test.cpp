@@ -227,13 +227,16 @@ private slots:
         // The server knows the folder by a name of its own.
         const QString serverRoot = dir_->path() + QStringLiteral("/server-side");
         QVERIFY(QFile::link(root_, serverRoot));
+        // A share of the server's that the search leaves alone, and says nothing of.
+        const QString otherRoot = dir_->path() + QStringLiteral("/other");
+        QVERIFY(QDir().mkpath(otherRoot) && writeBook(otherRoot + QStringLiteral("/e.xlsx"), "S", "total"));
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!indexerPass.isEmpty()) env.insert(QStringLiteral("PGPASSFILE"), indexerPass);
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::ForwardedChannels);
         run.start(indexd, {QStringLiteral("--database"), indexer, QStringLiteral("--once"), QStringLiteral("--root"),
-                           serverRoot});
+                           serverRoot, QStringLiteral("--root"), otherRoot});
         QVERIFY(run.waitForFinished(300000));
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.exitCode(), 0);
@@ -255,6 +258,7 @@ private slots:
         const veskaro::team::TeamStats stats = form.teamIndex()->stats();
         QVERIFY(stats.asked);
         QCOMPARE(stats.passedOver, 1);  // c-none.xlsx
+        QCOMPARE(stats.roots.size(), 2u);
 
         const QString walked = QRegularExpression::escape(serverRoot) +
                                QStringLiteral(" walked \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d UTC$");
