@@ -28,6 +28,7 @@
 #include "automation/excel/application.h"
 #include "index/local_index.h"
 #include "intake/language_table.h"
+#include "team/team_index.h"
 #include "rules/paths.h"
 #include "text/text_units.h"
 #include "ui_Unit1.h"
@@ -117,6 +118,8 @@ TForm1::~TForm1() {
     qApp->removeEventFilter(this);
     // A search still going is stopped and waited for.
     session_.reset();
+    // The team index asks the local one behind it: it goes first.
+    team_.reset();
     // The index may still be writing what the last search read: that is kept for
     // the next start rather than lost. The wait is for what is queued, no more.
     if (index_) index_->flush();

@@ -32,6 +32,9 @@ class TProgressForm;
 namespace veskaro::index {
 class LocalIndex;
 }
+namespace veskaro::team {
+class TeamIndex;
+}
 
 // State of the program that outlives any one search.
 extern TSettings settings;
@@ -58,6 +61,10 @@ public:
     // The local index every search of this window asks: made at the first search
     // unless the setting turns it off, and kept until the window goes.
     veskaro::index::LocalIndex* localIndex() const { return index_.get(); }
+    // The team index the searches ask in front of the local one: made at the first
+    // search when the settings name a server they do not refuse, and kept, with its
+    // connection, until the window goes.
+    veskaro::team::TeamIndex* teamIndex() const { return team_.get(); }
 
     // Fields of the window, read by the search and the About window.
     std::vector<std::string> searchWords;
@@ -126,10 +133,14 @@ private:
     void takeCommandLineTargets(const QStringList& arguments);
     bool passesTargetRule(const QString& path) const;
     void reapSession();
-    // The window's index, made now when it is on and there is none yet; null when off.
+    // The window's indexes, made now when they are wanted and not there yet.
+    SearchStores searchStores();
     veskaro::index::LocalIndex* searchIndex();
+    veskaro::team::TeamIndex* searchTeamIndex();
     // On this window's thread, whichever thread of the index said it.
     void indexNotice(const std::string& notice);
+    void teamNotice(const std::string& notice);
+    void logNotice(const QString& line);
     void runBegun();
     void showPendingNotices();
     // The target box's text as typed: no-break spaces kept, line breaks as "\n".
@@ -151,6 +162,10 @@ private:
     StatusLine* status_ = nullptr;  // owned by the status bar
     // Declared before the session, whose run uses it: it goes after the run's thread.
     std::unique_ptr<veskaro::index::LocalIndex> index_;
+    // Declared after the local index, which it asks: it goes first.
+    std::unique_ptr<veskaro::team::TeamIndex> team_;
+    // The team index's settings were looked at, and what refuses them said, once.
+    bool teamLookedAt_ = false;
     std::unique_ptr<SearchSession> session_;
     // From the search command until its run has cleared the error list: what the
     // index says meanwhile waits, so the clearing does not take it away unread.

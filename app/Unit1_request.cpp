@@ -100,7 +100,7 @@ void TForm1::btnSearchClick() {
 
     logAwaitsRun_ = true;
     session_ =
-        std::make_unique<SearchSession>(this, progressCaption, buildRequest(), createApplication_, searchIndex());
+        std::make_unique<SearchSession>(this, progressCaption, buildRequest(), createApplication_, searchStores());
     TProgressForm* progress = session_->progress();
     progress->setOnCancelRequested([this](TProgressForm* sender) { CancelSearch(sender); });
     progress->NameForScreenReaders(settings.lang == veskaro::intake::kLangEnglish);

@@ -10,7 +10,36 @@
 #include "app/status_texts.h"
 #include "automation/excel/application.h"
 #include "index/local_index.h"
+#include "team/team_index.h"
 #include "ui_Unit1.h"
+
+namespace {
+
+std::string asFolder(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+// The server's folders that hold a target of the run or lie in one: a server that
+// indexes many shares is worth a word on those searched, not on all of them.
+std::vector<veskaro::app::TeamRootWalk> searchedRoots(const veskaro::team::TeamStats& stats,
+                                                      const veskaro::team::RootMap& roots,
+                                                      const std::vector<std::string>& targets) {
+    std::vector<veskaro::app::TeamRootWalk> out;
+    for (const veskaro::team::RootFreshness& root : stats.roots) {
+        const std::string here = asFolder(roots.toClient(asFolder(root.root)));
+        for (const std::string& target : targets) {
+            const std::string t = asFolder(target);
+            if (t.starts_with(here) || here.starts_with(t)) {
+                out.push_back({root.root, root.walkCompleted});
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 void TForm1::clearLog() { ui->memoLog->clear(); }
 
@@ -41,8 +70,41 @@ veskaro::index::LocalIndex* TForm1::searchIndex() {
     return index_.get();
 }
 
-void TForm1::indexNotice(const std::string& notice) {
-    const QString line = veskaro::app::IndexNoticeText(settings.lang, notice);
+veskaro::team::TeamIndex* TForm1::searchTeamIndex() {
+    if (std::exchange(teamLookedAt_, true)) return team_.get();
+    if (settings.server.isEmpty()) return nullptr;
+    if (settings.serverPasswordRefused) {
+        logNotice(veskaro::app::TeamPasswordRefusedText(settings.lang));
+        return nullptr;
+    }
+    if (!settings.serverRootsRefused.isEmpty()) {
+        logNotice(veskaro::app::TeamRootsRefusedText(settings.lang, settings.serverRootsRefused));
+        return nullptr;
+    }
+    veskaro::team::TeamSettings options;
+    options.server = settings.server.toStdString();
+    options.roots = veskaro::team::RootMap::Parse(settings.serverRoots.toStdString());
+    veskaro::index::LocalIndex* const local = searchIndex();
+    // Like the local index's, its notices come from the run's thread.
+    team_ = std::make_unique<veskaro::team::TeamIndex>(
+        options, local && local->usable() ? local : nullptr, [this](const std::string& notice) {
+            QMetaObject::invokeMethod(this, [this, notice] { teamNotice(notice); }, Qt::QueuedConnection);
+        });
+    return team_.get();
+}
+
+SearchStores TForm1::searchStores() {
+    SearchStores stores;
+    stores.local = searchIndex();
+    stores.team = searchTeamIndex();
+    return stores;
+}
+
+void TForm1::indexNotice(const std::string& notice) { logNotice(veskaro::app::IndexNoticeText(settings.lang, notice)); }
+
+void TForm1::teamNotice(const std::string& notice) { logNotice(veskaro::app::TeamNoticeText(settings.lang, notice)); }
+
+void TForm1::logNotice(const QString& line) {
     if (logAwaitsRun_) pendingNotices_ << line;
     else appendLog(line);
 }
@@ -65,6 +127,12 @@ void TForm1::runFinished(const veskaro::worker::RunSummary& summary) {
         end.cancelled = session_->cancelled();
         end.seconds = session_->seconds();
         end.fromIndex = session_->fromIndex() > 0;
+        if (const auto& team = session_->teamStats(); team && team->asked) {
+            end.teamRoots =
+                searchedRoots(*team, veskaro::team::RootMap::Parse(settings.serverRoots.toStdString()), memoList);
+            // A server with folders, none of them searched, had nothing to say.
+            end.teamAsked = team->roots.empty() || !end.teamRoots.empty();
+        }
     }
     status_->runEnded(std::move(end));
     ui->pnlSearchContainer->setEnabled(true);

@@ -11,11 +11,14 @@ using veskaro::worker::Examining;
 
 SearchSession::SearchSession(QWidget* owner, const QString& caption, veskaro::worker::SearchRequest request,
                              const veskaro::worker::ApplicationFactory& createApplication,
-                             veskaro::index::LocalIndex* index)
+                             SearchStores stores)
     : progress_(new TProgressForm(owner)), feed_(std::make_unique<SearchFeed>()) {
-    // A search of file names alone opens no workbook, and the run leaves the index
-    // unasked; its figures would then be the last run's.
-    if (index && index->usable() && (request.chkText || request.chkSheetname)) index_ = index;
+    // A search of file names alone opens no workbook, and the run leaves the indexes
+    // unasked; their figures would then be the last run's.
+    if (request.chkText || request.chkSheetname) {
+        if (stores.local && stores.local->usable()) index_ = stores.local;
+        team_ = stores.team;
+    }
     progress_->setLabelText(progress_->Label1(), QString());
     progress_->setLabelText(progress_->lblDir(), QString());
     progress_->setLabelText(progress_->lblBook(), QString());
@@ -34,10 +37,12 @@ SearchSession::SearchSession(QWidget* owner, const QString& caption, veskaro::wo
         seconds_ = static_cast<double>(clock_.elapsed()) / 1000.0;
         // The run told the index its end before it told the window.
         if (index_) fromIndex_ = index_->stats().fromIndex;
+        if (team_) teamStats_ = team_->stats();
         emit finished(summary);
     });
     worker_ = std::make_unique<veskaro::worker::TWorkerThread>(true, std::move(request), *feed_, createApplication);
-    if (index_) worker_->setStore(index_);
+    if (team_) worker_->setStore(team_);
+    else if (index_) worker_->setStore(index_);
 }
 
 SearchSession::~SearchSession() {

@@ -5,6 +5,8 @@
 #include <QSettings>
 
 #include "automation/book/open_options.h"
+#include "team/pg_db.h"
+#include "team/root_map.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ const QString kLegacyCodePage = QStringLiteral("legacyCodePage");
 const QString kIndex = QStringLiteral("index");
 const QString kIndexDir = QStringLiteral("indexDir");
 const QString kIndexMaxMiB = QStringLiteral("indexMaxMiB");
+const QString kServer = QStringLiteral("server");
+const QString kServerRoots = QStringLiteral("serverRoots");
 // As veskaro-grep --index-max-mib takes it.
 constexpr int kMaxIndexMiB = 1 << 30;
 
@@ -50,6 +54,18 @@ QString indexFolder(const QVariant& value) {
     return QDir::cleanPath(QDir::home().absoluteFilePath(folder));
 }
 
+// A value typed by hand with an unquoted ',' in it comes back from the settings file
+// as a list: libpq's several hosts are one text all the same, and the root pairs
+// of such a list are pairs.
+QString handText(const QVariant& value, QChar join) {
+    if (value.typeId() == QMetaType::QStringList) {
+        QStringList parts = value.toStringList();
+        for (QString& part : parts) part = part.trimmed();
+        return parts.join(join);
+    }
+    return value.toString().trimmed();
+}
+
 }  // namespace
 
 void LoadSettings(TSettings& settings) {
@@ -67,6 +83,14 @@ void LoadSettings(TSettings& settings) {
     settings.indexMaxMiB = readWholeNumber(store.value(kIndexMaxMiB), mib) && mib > 0 && mib <= kMaxIndexMiB
                                ? mib
                                : TSettings::kDefaultIndexMaxMiB;
+    settings.server = handText(store.value(kServer), QLatin1Char(','));
+    settings.serverRoots = handText(store.value(kServerRoots), QLatin1Char(';'));
+    settings.serverPasswordRefused =
+        !settings.server.isEmpty() && veskaro::team::ConnInfoHasPassword(settings.server.toStdString());
+    std::vector<std::string> refused;
+    veskaro::team::RootMap::Parse(settings.serverRoots.toStdString(), &refused);
+    settings.serverRootsRefused.clear();
+    for (const std::string& pair : refused) settings.serverRootsRefused << QString::fromStdString(pair);
     if (!store.contains(kLang)) return;
     int lang = 1;
     if (readWholeNumber(store.value(kLang), lang)) settings.lang = lang;

@@ -1,5 +1,6 @@
 #include "app/status_texts.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include "intake/language_table.h"
@@ -89,25 +90,64 @@ QStringList places(int lang, const TsearchResult& row, int cellTextLimit) {
     return out;
 }
 
+// "2026-12-18 07:14 UTC": read by a person, and by a screen reader, unlike ISO 8601.
+QString walkTime(const std::string& iso) {
+    const QString text = QString::fromStdString(iso);
+    const QDateTime when = QDateTime::fromString(text, Qt::ISODate);
+    if (!when.isValid()) return text;
+    return when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" UTC");
+}
+
+QString teamFreshness(int lang, const std::vector<TeamRootWalk>& roots) {
+    const bool en = english(lang);
+    QString out = en ? QStringLiteral("Team index: ") : QStringLiteral("チームインデックス: ");
+    if (roots.empty()) return out + (en ? QStringLiteral("no folder indexed yet") : QStringLiteral("索引済みのフォルダーはまだありません"));
+    QStringList each;
+    for (const TeamRootWalk& r : roots) {
+        const QString root = QString::fromStdString(r.root);
+        if (r.walkCompleted.empty())
+            each << (en ? root + QStringLiteral(" not walked to its end yet") : root + QStringLiteral(" は巡回の途中です"));
+        else
+            each << (en ? root + QStringLiteral(" walked ") + walkTime(r.walkCompleted)
+                        : root + QStringLiteral(" は ") + walkTime(r.walkCompleted) + QStringLiteral(" に巡回済み"));
+    }
+    return out + each.join(en ? QStringLiteral("; ") : QStringLiteral("、"));
+}
+
+QString sentences(int lang, const QString& first, const QString& next) {
+    if (next.isEmpty()) return first;
+    return first + (english(lang) ? QStringLiteral(". ") : QStringLiteral("。")) + next;
+}
+
+QString teamPrefix(int lang) { return english(lang) ? QStringLiteral("Team index: ") : QStringLiteral("チームインデックス: "); }
+
 }  // namespace
 
 QString RunEndText(int lang, const RunEnd& end) {
     // Said with the counts, before any advice: it tells how they were come by.
     QString source;
     if (end.fromIndex) source = english(lang) ? QStringLiteral(" (from the index)") : QStringLiteral("（インデックスから）");
+    // Last, after the advice an empty list may need: it is worth knowing, and
+    // nothing to act on.
+    const QString team = end.teamAsked ? teamFreshness(lang, end.teamRoots) : QString();
     if (end.cancelled) {
-        return (english(lang) ? QStringLiteral("Cancelled: ") + rowsAndTime(lang, end.rows, end.seconds) + " so far"
-                              : QStringLiteral("キャンセルしました（") + rowsAndTime(lang, end.rows, end.seconds) + "）") +
-               source;
+        return sentences(lang,
+                         (english(lang) ? QStringLiteral("Cancelled: ") + rowsAndTime(lang, end.rows, end.seconds) +
+                                              " so far"
+                                        : QStringLiteral("キャンセルしました（") +
+                                              rowsAndTime(lang, end.rows, end.seconds) + "）") +
+                             source,
+                         team);
     }
     const QString counted = rowsAndTime(lang, end.rows, end.seconds) + source;
     const QString joined = end.rows == 0 ? firstJoinedKeyword(end.keywords) : QString();
-    if (joined.isEmpty()) return counted;
+    if (joined.isEmpty()) return sentences(lang, counted, team);
     if (english(lang))
         return counted + QStringLiteral(". A full-width blank does not separate keywords: \u201C") + joined +
-               QStringLiteral("\u201D is one keyword; separate with an ASCII blank.");
+               QStringLiteral("\u201D is one keyword; separate with an ASCII blank.") +
+               (team.isEmpty() ? QString() : QLatin1Char(' ') + team);
     return counted + QStringLiteral("。全角スペースはキーワードの区切りになりません（「") + joined +
-           QStringLiteral("」で1つのキーワード）。半角スペースで区切ってください。");
+           QStringLiteral("」で1つのキーワード）。半角スペースで区切ってください。") + team;
 }
 
 QString WhereText(int lang, const TsearchResult& row, int cellTextLimit) {
@@ -127,6 +167,46 @@ QStringList WhereLines(int lang, const TsearchResult& row) {
 
 QString IndexNoticeText(int lang, const std::string& notice) {
     return (english(lang) ? QStringLiteral("Index: ") : QStringLiteral("インデックス: ")) + QString::fromStdString(notice);
+}
+
+QString TeamNoticeText(int lang, const std::string& notice) {
+    // libpq's messages run over several lines; the error list shows one a notice.
+    const QString line = QString::fromStdString(notice).simplified();
+    static const QString kNotUsed = QStringLiteral("the team index is not used for this search: ");
+    static const QString kLocalAnswers = QStringLiteral("; the local index and the files answer");
+    static const QString kFilesRead = QStringLiteral("; the files are read");
+    const bool local = line.endsWith(kLocalAnswers), files = line.endsWith(kFilesRead);
+    if (!line.startsWith(kNotUsed) || !(local || files)) return teamPrefix(lang) + line;
+    const QString why = line.mid(kNotUsed.size(), line.size() - kNotUsed.size() -
+                                                      (local ? kLocalAnswers.size() : kFilesRead.size()));
+    if (english(lang))
+        return teamPrefix(lang) + QStringLiteral("not used for this search: ") + why +
+               (local ? kLocalAnswers : kFilesRead);
+    return teamPrefix(lang) + QStringLiteral("この検索には使いません（") + why + QStringLiteral("）。") +
+           (local ? QStringLiteral("ローカルのインデックスとファイルから探します") : QStringLiteral("ファイルを読んで探します"));
+}
+
+QString TeamPasswordRefusedText(int lang) {
+    if (english(lang))
+        return teamPrefix(lang) + QStringLiteral(
+                                      "not used: the setting \"server\" holds a password, which belongs in ~/.pgpass or "
+                                      "PGPASSWORD, not in a settings file");
+    return teamPrefix(lang) + QStringLiteral(
+                                  "使いません。設定「server」にパスワードが書かれています。パスワードは設定ファイルではなく "
+                                  "~/.pgpass か PGPASSWORD に置いてください");
+}
+
+QString TeamRootsRefusedText(int lang, const QStringList& pairs) {
+    const QString named = pairs.join(QStringLiteral("; "));
+    if (english(lang))
+        return teamPrefix(lang) +
+               QStringLiteral("not used: in the setting \"serverRoots\", these are not SERVER_FOLDER=FOLDER with both "
+                              "folders absolute: ") +
+               named;
+    return teamPrefix(lang) +
+           QStringLiteral("使いません。設定「serverRoots」の次の組は「サーバーのフォルダー=このコンピューターのフォルダー」"
+                          "（どちらも絶対パス）になっていません: ") +
+           named;
 }
 
 QString HiddenSheetOpenedText(int lang, const std::string& sheet) {

@@ -156,6 +156,90 @@ private slots:
             QVERIFY2(kept.contains(line), qPrintable(kept));
     }
 
+    // The team index's values, set by hand as a user would write them into the file:
+    // a connection string with a password and pairs that are not two absolute
+    // folders are kept as written but make the team index unused.
+    void teamIndex_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("roots");
+        QTest::addColumn<bool>("passwordRefused");
+        QTest::addColumn<QStringList>("rootsRefused");
+        QTest::addColumn<bool>("used");
+        const QStringList none;
+        QTest::newRow("nothing set") << QByteArray() << "" << "" << false << none << false;
+        QTest::newRow("roots without a server")
+            << QByteArray("serverRoots=/srv/share=/mnt/share\n") << "" << "/srv/share=/mnt/share" << false << none
+            << false;
+        // Qt's settings file takes an unquoted ';' for a comment's start, and an
+        // unquoted ',' for a list's: the pairs of a list are pairs all the same.
+        QTest::newRow("unquoted ';' ends the value")
+            << QByteArray("server=host=a\nserverRoots=/srv/share=/mnt/share;/srv/b=/mnt/b\n") << "host=a"
+            << "/srv/share=/mnt/share" << false << none << true;
+        QTest::newRow("pairs separated by ','")
+            << QByteArray("server=host=a\nserverRoots=/srv/share=/mnt/share, /srv/b=/mnt/b\n") << "host=a"
+            << "/srv/share=/mnt/share;/srv/b=/mnt/b" << false << none << true;
+        QTest::newRow("connection string, quoted, two pairs")
+            << QByteArray("server=\"host=db.example port=5433 dbname=team\"\n"
+                          "serverRoots=\"/srv/share=/mnt/share; /srv/b = /home/b\"\n")
+            << "host=db.example port=5433 dbname=team" << "/srv/share=/mnt/share; /srv/b = /home/b" << false << none
+            << true;
+        QTest::newRow("URL, unquoted") << QByteArray("server=postgresql://desk@db.example/team\n")
+                                      << "postgresql://desk@db.example/team" << "" << false << none << true;
+        // Qt reads an unquoted ',' as a list: several hosts are one text all the same.
+        QTest::newRow("several hosts") << QByteArray("server=host=a,b dbname=team\n") << "host=a,b dbname=team" << ""
+                                       << false << none << true;
+        QTest::newRow("password in a connection string")
+            << QByteArray("server=\"host=db.example password=secret dbname=team\"\n")
+            << "host=db.example password=secret dbname=team" << "" << true << none << false;
+        QTest::newRow("password in a URL") << QByteArray("server=postgresql://desk:secret@db.example/team\n")
+                                          << "postgresql://desk:secret@db.example/team" << "" << true << none << false;
+        QTest::newRow("an empty password is none")
+            << QByteArray("server=\"host=db.example password=''\"\n") << "host=db.example password=''" << "" << false
+            << none << true;
+        QTest::newRow("pairs that are not two absolute folders")
+            << QByteArray("server=host=db.example\nserverRoots=\"/srv/share=/mnt/share;srv/b=/mnt/b;/srv/c\"\n")
+            << "host=db.example" << "/srv/share=/mnt/share;srv/b=/mnt/b;/srv/c" << false
+            << QStringList{"srv/b=/mnt/b", "/srv/c"} << false;
+    }
+
+    void teamIndex() {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, server);
+        QFETCH(QString, roots);
+        QFETCH(bool, passwordRefused);
+        QFETCH(QStringList, rootsRefused);
+        QFETCH(bool, used);
+        QDir().mkpath(home_->organisationFolder());
+        QFile file(home_->settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray text = "[General]\nlang=2\n" + lines;
+        file.write(text);
+        file.close();
+        TSettings settings;
+        settings.server = QStringLiteral("left over");
+        settings.serverPasswordRefused = !passwordRefused;
+        settings.serverRootsRefused = QStringList{"left over"};
+        LoadSettings(settings);
+        QCOMPARE(settings.server, server);
+        QCOMPARE(settings.serverRoots, roots);
+        QCOMPARE(settings.serverPasswordRefused, passwordRefused);
+        QCOMPARE(settings.serverRootsRefused, rootsRefused);
+        QCOMPARE(settings.teamIndex(), used);
+        // Closing writes the language, and Qt spells the whole file its own way; the
+        // values read the same after it.
+        FakePrompts prompts;
+        {
+            TForm1 form({}, &prompts);
+            QVERIFY(form.close());
+        }
+        TSettings again;
+        LoadSettings(again);
+        QCOMPARE(again.server, server);
+        QCOMPARE(again.serverRoots, roots);
+        QCOMPARE(again.teamIndex(), used);
+    }
+
     // A packaged program is removed by the package manager; deleting its file by hand
     // would break the package database. The list names the program the test says.
     void uninstallAdviceFollowsHowTheProgramWasInstalled_data() {

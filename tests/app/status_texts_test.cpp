@@ -132,6 +132,86 @@ TEST(StatusTexts, IndexNotice) {
     EXPECT_EQ(veskaro::app::IndexNoticeText(kJa, notice).toStdString(), "インデックス: " + notice);
 }
 
+RunEnd teamRun(int rows, bool cancelled, std::vector<std::string> keywords, bool fromIndex,
+              std::vector<veskaro::app::TeamRootWalk> roots) {
+    RunEnd end{rows, 0.44, cancelled, std::move(keywords), fromIndex};
+    end.teamAsked = true;
+    end.teamRoots = std::move(roots);
+    return end;
+}
+
+// How fresh the team index is ends the line, after the counts and any advice, its
+// times as a person reads them.
+TEST(StatusTexts, RunEndWithTheTeamIndex) {
+    const veskaro::app::TeamRootWalk share{"/srv/share", "2026-12-18T07:14:35Z"};
+    const veskaro::app::TeamRootWalk busy{"/srv/b", ""};
+    const std::vector<RunCase> cases = {
+        {"one folder", teamRun(29, false, {"total"}, false, {share}),
+         "29 rows in 0.4 s. Team index: /srv/share walked 2026-12-18 07:14 UTC",
+         "29 件 / 0.4 秒。チームインデックス: /srv/share は 2026-12-18 07:14 UTC に巡回済み"},
+        {"from the local index behind it, a folder not walked through yet",
+         teamRun(2, false, {"total"}, true, {share, busy}),
+         "2 rows in 0.4 s (from the index). Team index: /srv/share walked 2026-12-18 07:14 UTC; /srv/b not walked "
+         "to its end yet",
+         "2 件 / 0.4 秒（インデックスから）。チームインデックス: /srv/share は 2026-12-18 07:14 UTC に巡回済み、"
+         "/srv/b は巡回の途中です"},
+        {"no folder yet, cancelled", teamRun(3, true, {"total"}, false, {}),
+         "Cancelled: 3 rows in 0.4 s so far. Team index: no folder indexed yet",
+         "キャンセルしました（3 件 / 0.4 秒）。チームインデックス: 索引済みのフォルダーはまだありません"},
+        {"after the advice", teamRun(0, false, {"a\u3000b"}, false, {share}),
+         "0 rows in 0.4 s. A full-width blank does not separate keywords: \u201Ca\u3000b\u201D is one keyword; "
+         "separate with an ASCII blank. Team index: /srv/share walked 2026-12-18 07:14 UTC",
+         "0 件 / 0.4 秒。全角スペースはキーワードの区切りになりません（「a\u3000b」で1つのキーワード）。"
+         "半角スペースで区切ってください。チームインデックス: /srv/share は 2026-12-18 07:14 UTC に巡回済み"},
+        // A time the server wrote otherwise is shown as it came rather than lost.
+        {"a time not ISO 8601", teamRun(1, false, {"x"}, false, {{"/srv/share", "yesterday"}}),
+         "1 row in 0.4 s. Team index: /srv/share walked yesterday",
+         "1 件 / 0.4 秒。チームインデックス: /srv/share は yesterday に巡回済み"},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(veskaro::app::RunEndText(kEn, c.end).toStdString(), c.english);
+        EXPECT_EQ(veskaro::app::RunEndText(kJa, c.end).toStdString(), c.japanese);
+    }
+    // Asked is what counts: a run that did not ask the server says nothing of it.
+    RunEnd notAsked = teamRun(29, false, {"total"}, false, {share});
+    notAsked.teamAsked = false;
+    EXPECT_EQ(veskaro::app::RunEndText(kEn, notAsked).toStdString(), "29 rows in 0.4 s");
+}
+
+// The team index's "not used" line is said in the window's language on one line;
+// the server's words, and any other line, stay as they came.
+TEST(StatusTexts, TeamNotice) {
+    struct Case {
+        const char* name;
+        std::string notice;
+        const char* english;
+        const char* japanese;
+    };
+    const std::vector<Case> cases = {
+        {"down, local index behind",
+         "the team index is not used for this search: connection to server at \"127.0.0.1\", port 1 failed: "
+         "Connection refused\n\tIs the server running on that host and accepting TCP/IP connections?; the local "
+         "index and the files answer",
+         "Team index: not used for this search: connection to server at \"127.0.0.1\", port 1 failed: Connection "
+         "refused Is the server running on that host and accepting TCP/IP connections?; the local index and the "
+         "files answer",
+         "チームインデックス: この検索には使いません（connection to server at \"127.0.0.1\", port 1 failed: "
+         "Connection refused Is the server running on that host and accepting TCP/IP connections?）。"
+         "ローカルのインデックスとファイルから探します"},
+        {"no index behind", "the team index is not used for this search: a legacy code page is set; the files are read",
+         "Team index: not used for this search: a legacy code page is set; the files are read",
+         "チームインデックス: この検索には使いません（a legacy code page is set）。ファイルを読んで探します"},
+        {"another line", "something else\nentirely", "Team index: something else entirely",
+         "チームインデックス: something else entirely"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(veskaro::app::TeamNoticeText(kEn, c.notice).toStdString(), c.english);
+        EXPECT_EQ(veskaro::app::TeamNoticeText(kJa, c.notice).toStdString(), c.japanese);
+    }
+}
+
 TEST(StatusTexts, HiddenSheetOpened) {
     EXPECT_EQ(veskaro::app::HiddenSheetOpenedText(kEn, "Old").toStdString(),
               "Sheet 'Old' is hidden: the viewer shows another sheet");
