@@ -27,7 +27,7 @@ pg_stop() {
 }
 pg_start() {
     "${pg_as[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/log" -w -t 60 \
-        -o "-k $pg_sock -p $pg_port -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off" start > /dev/null
+        -o "-k $pg_sock -p $pg_port -c listen_addresses=127.0.0.1 -c fsync=off" start > /dev/null
 }
 # The cluster stops before index_test_lib's cleanup removes its folder.
 eval "$(declare -f cleanup | sed '1s/cleanup/index_cleanup/')"

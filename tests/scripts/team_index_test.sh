@@ -37,13 +37,15 @@ index_tree() {
 index_tree
 
 # search NAME ARGS...: as the desktop's user, with its own password file; stdout,
-# stderr and the exit status kept as $out/NAME.{out,err,rc}.
+# stderr, the exit status and the milliseconds taken kept as $out/NAME.{out,err,rc,ms}.
 search() {
-    local name="$1" rc=0
+    local name="$1" rc=0 started
     shift
+    started="$(date +%s%N)"
     "${as_user[@]}" env PGPASSFILE="${pgpassfile:-$work/pgpass-desk}" HOME="$work" \
         timeout "$run_timeout" "$grep_bin" -j "$jobs" --no-index "$@" > "$out/$name.out" 2> "$out/$name.err" || rc=$?
     echo "$rc" > "$out/$name.rc"
+    echo $(( ($(date +%s%N) - started) / 1000000 )) > "$out/$name.ms"
 }
 
 # same_as_full_read CASE OPTIONS KEYWORDS [TEAM_LINES]: the search through the
@@ -163,34 +165,31 @@ group_access() {
         > "$out/psql.out" || fail "access: the desktops' role cannot ask"
 }
 
-# within_seconds LIMIT CASE COMMAND...: the command ends within LIMIT seconds.
-elapsed_ok() {
-    local limit="$1" started="$2" case="$3" now
-    now="$(date +%s%N)"
-    (( (now - started) / 1000000 <= limit * 1000 )) || fail "$case: took $(( (now - started) / 1000000 )) ms, more than $limit s"
+# falls_back_within LIMIT CASE: the last search through the server took at most
+# LIMIT seconds more than the full read beside it (the machine may be busy).
+falls_back_within() {
+    local extra=$(( $(cat "$out/team.ms") - $(cat "$out/full.ms") ))
+    (( extra <= $1 * 1000 )) || fail "$2: falling back took $extra ms more than a full read, more than $1 s"
 }
 
 group_faults() {
-    local started free
+    local free
     free="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
     # Server down (nothing listens), wrong password, a server that does not answer:
     # the files answer, one line says why, and no wait past the connect timeout.
-    started="$(date +%s%N)"
     team=(--server "host=127.0.0.1 port=$free dbname=team user=desk" --server-root "$tree=$mount")
     same_as_full_read "server down" "" "quetzal" 1
-    elapsed_ok 4 "$started" "server down"  # two searches: the full read and this one
+    falls_back_within 2 "server down"
     team=(--server "$desk_db" --server-root "$tree=$mount")
-    started="$(date +%s%N)"
     pgpassfile="$work/pgpass-wrong" same_as_full_read "wrong password" "" "quetzal" 1
-    elapsed_ok 4 "$started" "wrong password"
+    falls_back_within 2 "wrong password"
     grep -q 'password authentication failed' "$out/team.err" || fail "wrong password: not said: $(cat "$out/team.err")"
     local postmaster
     postmaster="$(head -1 "$pg_dir/data/postmaster.pid")"
     kill -STOP "$postmaster"
-    started="$(date +%s%N)"
     same_as_full_read "server stopped answering" "" "quetzal" 1
     kill -CONT "$postmaster"
-    elapsed_ok 6 "$started" "server stopped answering"
+    falls_back_within 3 "server stopped answering"  # the connect timeout, 2 s
 
     # A schema newer than the program: the desktop falls back, the indexer refuses.
     psql_admin -c "UPDATE veskaro.meta SET value = '99' WHERE key = 'schema_version'"
@@ -226,12 +225,12 @@ group_faults() {
     pid=$!
     bg_pids+=("$pid")
     sleep 1
-    started="$(date +%s%N)"
+    local rc=0 started
+    started="$(date +%s)"
     kill -TERM "$pid"
-    local rc=0
     wait "$pid" || rc=$?
     [[ $rc == 0 ]] || fail "SIGTERM: the service exited $rc: $(cat "$out/service.log")"
-    elapsed_ok 30 "$started" "SIGTERM mid-pass"
+    (( $(date +%s) - started <= 30 )) || fail "SIGTERM: the service took more than 30 s to end"
     grep -q '^<5>stopped' "$out/service.log" || fail "SIGTERM: no last line: $(cat "$out/service.log")"
     grep -q '^<6>pass over .* stopped' "$out/service.log" || fail "SIGTERM: the pass did not say it stopped: $(cat "$out/service.log")"
 }
