@@ -302,6 +302,8 @@ void ShareIndexer::end(bool completed) {
     const int changed = changed_.load();
     if (changed >= kVacuumAtLeast && changed >= kVacuumShare * static_cast<double>(knownCount_))
         queue(Job{Job::Kind::Vacuum, {}, {}, {}});
+    else if (changed > 0)
+        queue(Job{Job::Kind::CleanPending, {}, {}, {}});
     flush();
     known_.clear();
 }
@@ -336,12 +338,14 @@ void ShareIndexer::serve() {
             if (queue_.empty()) return;
             std::uint64_t bytes = 0;
             while (!queue_.empty() && batch.size() < kBatchBooks && bytes < kBatchBytes) {
-                // A vacuum runs alone, outside any transaction.
-                if (queue_.front().kind == Job::Kind::Vacuum && !batch.empty()) break;
+                // Upkeep runs alone, outside any transaction.
+                const bool upkeep = queue_.front().kind == Job::Kind::Vacuum ||
+                                    queue_.front().kind == Job::Kind::CleanPending;
+                if (upkeep && !batch.empty()) break;
                 bytes += queue_.front().rows.bytes;
                 batch.push_back(std::move(queue_.front()));
                 queue_.pop_front();
-                if (batch.back().kind == Job::Kind::Vacuum) break;
+                if (upkeep) break;
             }
             queuedBytes_ -= bytes;
         }
@@ -404,6 +408,12 @@ bool ShareIndexer::writeJob(Job& job, std::string& copy, PgError& error) {
             if (error) return false;
         }
         return true;
+    case Job::Kind::CleanPending:
+        // New rows wait in the trigram index's pending list, which every search then
+        // reads whole; past a few hundred pages the planner scans the table instead.
+        writerDb_.exec("SELECT gin_clean_pending_list('veskaro.part_text'::regclass)", kWriteTimeout, error);
+        if (error) log_(Priority::Warning, "cleaning the trigram index's pending list: " + error.message);
+        return !error || !error.connectionLost;
     case Job::Kind::Vacuum:
         writerDb_.exec("VACUUM ANALYZE veskaro.book", kWriteTimeout, error);
         if (!error) writerDb_.exec("VACUUM ANALYZE veskaro.part", kWriteTimeout, error);
@@ -415,7 +425,7 @@ bool ShareIndexer::writeJob(Job& job, std::string& copy, PgError& error) {
 }
 
 bool ShareIndexer::writeBatch(std::vector<Job>& batch) {
-    if (batch.size() == 1 && batch[0].kind == Job::Kind::Vacuum) {
+    if (batch.size() == 1 && (batch[0].kind == Job::Kind::Vacuum || batch[0].kind == Job::Kind::CleanPending)) {
         if (!writerDb_.healthy() && !connect(writerDb_, "writing")) return false;
         std::string none;
         PgError error;

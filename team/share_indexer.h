@@ -80,7 +80,7 @@ public:
 
 private:
     struct Job {
-        enum class Kind { Put, Remove, Walked, Vacuum } kind = Kind::Put;
+        enum class Kind { Put, Remove, Walked, Vacuum, CleanPending } kind = Kind::Put;
         BookRows rows;
         std::vector<std::string> paths;  // Remove
         std::string when;                // Walked: the pass's start

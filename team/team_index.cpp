@@ -72,7 +72,9 @@ std::string SearchRequestJson(const worker::SearchRequest& request) {
 TeamIndex::TeamIndex(TeamSettings settings, worker::BookStore* behind, Notice notice)
     : settings_(std::move(settings)), behind_(behind), notice_(std::move(notice)) {}
 
-TeamIndex::~TeamIndex() = default;
+TeamIndex::~TeamIndex() {
+    if (answer_.valid()) answer_.wait();
+}
 
 void TeamIndex::say(const std::string& line) {
     if (notice_) notice_(line);
@@ -88,11 +90,20 @@ void TeamIndex::begin(const worker::SearchRequest& request, bool tracing) {
         stats_ = TeamStats{};
     }
     if (behind_) behind_->begin(request, tracing);
-    std::string why;
-    if (ask(request, why)) {
-        asking_ = true;
-        return;
-    }
+    // The server is asked while the run counts the workbooks: the answer is waited
+    // for at the first workbook, not before the walk.
+    answer_ = std::async(std::launch::async, [this, request] {
+        std::string why;
+        const bool asked = ask(request, why);
+        return std::make_pair(asked, why);
+    });
+}
+
+void TeamIndex::settle() {
+    if (!answer_.valid()) return;
+    auto [asked, why] = answer_.get();
+    asking_ = asked;
+    if (asked) return;
     known_.clear();
     if (!why.empty())
         say("the team index is not used for this search: " + why + "; " +
@@ -178,6 +189,7 @@ bool TeamIndex::askFolder(const std::string& serverPrefix, const std::string& re
 
 worker::Recall TeamIndex::recall(const std::string& path, const worker::FileIdentity& identity) {
     const auto behind = [&] { return behind_ ? behind_->recall(path, identity) : worker::Recall{}; };
+    settle();
     if (!asking_) return behind();
     const auto it = known_.find(path);
     const auto count = [&](int TeamStats::*field) {
@@ -225,6 +237,7 @@ void TeamIndex::gone(const std::string& path) {
 }
 
 void TeamIndex::end(bool completed) {
+    settle();
     known_.clear();
     asking_ = false;
     if (behind_) behind_->end(completed);

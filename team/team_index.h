@@ -11,6 +11,7 @@
 // search goes on with the store behind, and that is said once.
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,7 +68,10 @@ private:
         std::int64_t modifiedNs = 0, changedNs = 0;
         bool read = false;  // examine or a sheet proposed
     };
+    // Asks the server on a thread of its own; known_ and the connection are that
+    // thread's until settle() took its answer on the run's thread.
     bool ask(const worker::SearchRequest& request, std::string& why);
+    void settle();
     bool askFolder(const std::string& serverPrefix, const std::string& requestJson, std::string& why);
     void say(const std::string& line);
 
@@ -79,6 +83,7 @@ private:
     worker::SearchRequest request_;
     bool tracing_ = false;
     bool asking_ = false;
+    std::future<std::pair<bool, std::string>> answer_;
     mutable std::mutex statsMutex_;
     TeamStats stats_;
 };

@@ -107,7 +107,10 @@ BEGIN
             END IF;
         END LOOP;
         IF named <> '' THEN
-            named := '(SELECT book, sheet FROM veskaro.part WHERE kind = ''n'' AND (' || named || '))';
+            -- CASE keeps the planner from matching every cell text before it
+            -- looks at the kind: names are a small share of the rows.
+            named := '(SELECT book, sheet FROM veskaro.part WHERE kind = ''n'' AND '
+                     || 'CASE WHEN kind = ''n'' THEN (' || named || ') ELSE false END)';
         END IF;
     END IF;
     hits := CASE
@@ -200,6 +203,11 @@ PgError InitSchema(PgConnection& db, std::vector<std::string>& done) {
     if (error) return error;
     done.push_back(std::string("granted the roles ") + kIndexerRole + " (writes) and " + kReaderRole +
                    " (asks; the stored texts are not theirs to read)");
+    const PgResult trgm = db.exec("SELECT show_trgm('請求書') = '{}', current_setting('lc_ctype')", kSetupTimeout, error);
+    if (!error && trgm.rows() == 1 && trgm.text(0, 0) == "t")
+        done.push_back("warning: the database's LC_CTYPE " + std::string(trgm.text(0, 1)) +
+                       " makes no trigrams of non-ASCII letters, so keywords in such text scan the whole table: "
+                       "make the database with a UTF-8 LC_CTYPE (CREATE DATABASE ... LC_CTYPE 'C.UTF-8')");
     return {};
 }
 

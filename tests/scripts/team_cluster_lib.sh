@@ -36,10 +36,13 @@ cleanup() {
     index_cleanup
 }
 
+# Trigrams are made of the characters LC_CTYPE calls letters: under C only ASCII
+# ones, and a Japanese keyword would scan the table. Paths compare byte by byte
+# whatever the collation.
 pg_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
 echo "admin-secret" > "$pg_dir/pwfile"
 chmod 644 "$pg_dir/pwfile"
-"${pg_as[@]}" "$pg_bin/initdb" -D "$pg_dir/data" -U veskaro_admin --pwfile="$pg_dir/pwfile" -E UTF8 --locale=C \
+"${pg_as[@]}" "$pg_bin/initdb" -D "$pg_dir/data" -U veskaro_admin --pwfile="$pg_dir/pwfile" -E UTF8 --lc-collate=C --lc-ctype=C.UTF-8 \
     --auth-local=trust --auth-host=scram-sha-256 > "$pg_dir/initdb.log"
 pg_start
 
