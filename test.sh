@@ -20,8 +20,11 @@ scripts/check-package.sh "$deb"
 
 echo "== build and test with ASan + UBSan"
 scripts/build.sh build-asan -DVESKARO_SANITIZE=ON -DVESKARO_BENCH=OFF
+# The local index's script tests (label index) drive whole searches the plain build
+# has checked; its code runs under the sanitizers in the unit tests and the team
+# index's script tests.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE '^index$'
 
 echo "== the search's threads under ThreadSanitizer"
 scripts/build.sh build-tsan -DVESKARO_GUI=OFF -DVESKARO_BENCH=OFF \

@@ -6,9 +6,9 @@
 # were replaced, and after VACUUM ANALYZE. Prints a table and keeps it in
 # out/team-bench/table.md, the plans beside it.
 #   bench/run_team_bench.sh [--corpus DIR] [--runs N] [--ctype LOCALE]
-# --ctype makes the team database with that LC_CTYPE (e.g. C.UTF-8) instead of the
-# tests' C: pg_trgm takes only the letters the database's LC_CTYPE calls letters,
-# so under C a Japanese keyword has no trigrams to look up.
+# --ctype makes the team database with that LC_CTYPE (e.g. C) instead of the
+# cluster's C.UTF-8: pg_trgm takes only the letters the database's LC_CTYPE calls
+# letters, so under C a Japanese keyword has no trigrams to look up.
 # Needs hyperfine, PostgreSQL 15's server programs (postgresql-15), a built
 # veskaro-grep and veskaro-indexd ($VESKARO_GREP / $VESKARO_INDEXD, else build-bench/,
 # else build/).
