@@ -6,6 +6,7 @@
 
 #include "cli/message_line.h"
 #include "rules/escaped_text.h"
+#include "text/json_string.h"
 #include "text/text_units.h"
 
 namespace veskaro::cli {
@@ -92,28 +93,6 @@ void CliSink::finish() {
 
 namespace {
 
-void appendJsonString(std::string& out, std::string_view s) {
-    // Re-encoding through UTF-16 replaces bytes that are not UTF-8 (odd file names).
-    const std::string clean = text::ToUtf8(text::ToUtf16(s));
-    out += '"';
-    for (const char c : clean) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"') out += "\\\"";
-        else if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else if (u < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", u);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
 std::string base64(std::string_view bytes) {
     static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -132,7 +111,7 @@ std::string base64(std::string_view bytes) {
 // bytes, so the file can still be found from the output.
 void appendJsonPath(std::string& out, std::string_view path) {
     if (text::ToUtf8(text::ToUtf16(path)) == path) {
-        appendJsonString(out, path);
+        text::AppendJsonString(out, path);
         return;
     }
     out += "{\"bytes\":\"" + base64(path) + "\"}";
@@ -155,21 +134,21 @@ void appendJsonHits(std::string& out, const std::vector<worker::HitLocation>& wh
     for (std::size_t i = 0; i < where.size(); ++i) {
         const worker::HitLocation& at = where[i];
         out += i ? ",{\"keyword\":" : "{\"keyword\":";
-        appendJsonString(out, at.keyword);
+        text::AppendJsonString(out, at.keyword);
         out += ",\"in\":\"";
         out += placeName(at.in);
         out += '"';
         if (at.in == worker::HitPlace::Shape || at.in == worker::HitPlace::Note) {
             out += ",\"shape\":";
-            appendJsonString(out, at.text);
+            text::AppendJsonString(out, at.text);
         }
         if (at.in != worker::HitPlace::SheetName && at.in != worker::HitPlace::FileName) {
             out += ",\"address\":";
-            appendJsonString(out, at.address);
+            text::AppendJsonString(out, at.address);
         }
         if (at.in == worker::HitPlace::Cell) {
             out += ",\"text\":";
-            appendJsonString(out, at.text);
+            text::AppendJsonString(out, at.text);
         }
         out += '}';
     }
@@ -217,13 +196,13 @@ std::string JsonLine(const worker::TsearchResult& r, bool fullPath) {
     std::string out = "{\"book\":";
     appendJsonPath(out, r.book);
     out += ",\"sheet\":";
-    appendJsonString(out, r.sheet);
+    text::AppendJsonString(out, r.sheet);
     out += ",\"size\":" + std::to_string(r.size) + ",\"update\":";
-    appendJsonString(out, r.update);
+    text::AppendJsonString(out, r.update);
     out += ",\"folder\":";
     appendJsonPath(out, r.path);
     out += ",\"hitwords\":";
-    appendJsonString(out, r.hitwords);
+    text::AppendJsonString(out, r.hitwords);
     appendJsonHits(out, r.where);
     if (fullPath) {
         out += ",\"path\":";

@@ -6,28 +6,11 @@
 #include "index/search_text.h"
 #include "rules/match_label.h"
 #include "rules/paths.h"
+#include "text/json_string.h"
 
 namespace veskaro::team {
 
 namespace {
-
-void appendJsonString(std::string& out, std::string_view s) {
-    out += '"';
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", u);
-            out += esc;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
 
 bool within(const std::string& path, const std::string& folder) {
     return path.size() >= folder.size() && path.compare(0, folder.size(), folder) == 0;
@@ -55,14 +38,14 @@ std::string SearchRequestJson(const worker::SearchRequest& request) {
         out += "\"cell\":[";
         for (std::size_t i = 0; i < pieces.cell.size(); ++i) {
             if (i) out += ',';
-            appendJsonString(out, pieces.cell[i]);
+            text::AppendJsonString(out, pieces.cell[i]);
         }
         out += "],\"any\":";
         out += pieces.anyCell ? "true" : "false";
         out += ",\"shape\":";
-        appendJsonString(out, pieces.shape);
+        text::AppendJsonString(out, pieces.shape);
         out += ",\"name\":";
-        appendJsonString(out, folder.lower(word));
+        text::AppendJsonString(out, folder.lower(word));
         out += '}';
     }
     out += "]}";
