@@ -67,11 +67,7 @@ $$;
 DROP FUNCTION IF EXISTS veskaro.search(text, jsonb);
 CREATE FUNCTION veskaro.search(prefix text, request jsonb)
 RETURNS TABLE (path text, size bigint, modified_ns bigint, changed_ns bigint, examine boolean, sheets integer[])
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
--- A keyword in half the workbooks still has its rows found faster through the
--- trigram index than by reading every text, which the planner's estimates for
--- LIKE '%...%' do not see; a piece too short for trigrams is read by a scan anyway.
-SET enable_seqscan = off AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     k jsonb;
     piece text;
