@@ -65,6 +65,8 @@ PgConnection PgConnection::Connect(const std::string& conninfo, int connectSecon
     // The server's notices (a shutdown's warning, VACUUM's chatter) would go to
     // standard error in between a search's rows: what matters comes back as errors.
     PQsetNoticeProcessor(c.conn_, [](void*, const char*) {}, nullptr);
+    // Sending never blocks: every wait is a poll with the query's deadline.
+    PQsetnonblocking(c.conn_, 1);
     return c;
 }
 
@@ -137,7 +139,6 @@ PgResult PgConnection::exec(std::string_view sql, const std::vector<std::optiona
     std::vector<const char*> values;
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
     const std::string statement(sql);
-    PQsetnonblocking(conn_, 1);
     // Without parameters the simple protocol runs scripts of many statements too.
     const int sent = values.empty() ? PQsendQuery(conn_, statement.c_str())
                                     : PQsendQueryParams(conn_, statement.c_str(), static_cast<int>(values.size()),
@@ -154,7 +155,6 @@ PgError PgConnection::copyIn(std::string_view sql, std::string_view data, std::c
     if (!conn_) return {"not connected", "", true};
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const std::string statement(sql);
-    PQsetnonblocking(conn_, 1);
     if (!PQsendQuery(conn_, statement.c_str())) return failure("sending COPY");
     collect(deadline, error);
     if (error) return error;

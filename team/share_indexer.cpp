@@ -283,7 +283,7 @@ void ShareIndexer::walked(const std::string& folder, std::vector<std::string> bo
         if (path.compare(0, base.size(), base) != 0 || seen.contains(path)) continue;
         job.paths.push_back(path);
         ++changed_;
-        if (job.paths.size() == kRemoveChunk) queue(std::exchange(job, Job{Job::Kind::Remove, {}, {}, {}}));
+        if (job.paths.size() == kRemoveChunk) queue(std::exchange(job, Job{Job::Kind::Remove, {}, {}, {}, false}));
     }
     if (!job.paths.empty()) queue(std::move(job));
 }
@@ -291,19 +291,19 @@ void ShareIndexer::walked(const std::string& folder, std::vector<std::string> bo
 void ShareIndexer::gone(const std::string& path) {
     if (!known_.contains(path)) return;
     ++changed_;
-    queue(Job{Job::Kind::Remove, {}, {path}, {}});
+    queue(Job{Job::Kind::Remove, {}, {path}, {}, false});
 }
 
 void ShareIndexer::end(bool completed) {
     if (completed) {
-        Job walkedJob{Job::Kind::Walked, {}, roots_, passStart_};
+        Job walkedJob{Job::Kind::Walked, {}, roots_, passStart_, false};
         queue(std::move(walkedJob));
     }
     const int changed = changed_.load();
     if (changed >= kVacuumAtLeast && changed >= kVacuumShare * static_cast<double>(knownCount_))
-        queue(Job{Job::Kind::Vacuum, {}, {}, {}});
+        queue(Job{Job::Kind::Vacuum, {}, {}, {}, false});
     else if (changed > 0)
-        queue(Job{Job::Kind::CleanPending, {}, {}, {}});
+        queue(Job{Job::Kind::CleanPending, {}, {}, {}, false});
     flush();
     known_.clear();
 }
@@ -478,13 +478,14 @@ bool ShareIndexer::writeBatch(std::vector<Job>& batch) {
                                             ": " + one.message);
                 std::lock_guard lock(mutex_);
                 ++counts_.notKept;
-                job->kind = Job::Kind::Vacuum;  // counted as nothing below
+                job->refused = true;
             }
             left.erase(left.begin());
         }
     }
     std::lock_guard lock(mutex_);
     for (const Job& j : batch) {
+        if (j.refused) continue;
         if (j.kind == Job::Kind::Put) ++counts_.examined;
         if (j.kind == Job::Kind::Remove) counts_.removed += static_cast<int>(j.paths.size());
     }

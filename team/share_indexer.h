@@ -84,6 +84,7 @@ private:
         BookRows rows;
         std::vector<std::string> paths;  // Remove
         std::string when;                // Walked: the pass's start
+        bool refused = false;            // the database would not take it: counted as not kept
     };
     bool connect(PgConnection& db, const char* purpose);
     void queue(Job job);
