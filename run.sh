@@ -7,7 +7,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/install-deps.sh" viewer
-"$root/scripts/build.sh" build
+# Only the programs: the tests, tools and benches are ./test.sh's.
+"$root/scripts/build.sh" --debian --targets "veskaro veskaro-grep veskaro-indexd" build
 
 grep_bin="$root/build/cli/veskaro-grep"
 window_bin="$root/build/app/veskaro"

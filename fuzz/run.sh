@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs every fuzzer of a build tree for SECONDS each, seeded from fuzz/seeds and,
-# where present, the shared corpus of real workbooks.
+# Runs every fuzzer of a build tree for SECONDS each, one a core at a time, seeded
+# from fuzz/seeds and, where present, the shared corpus of real workbooks. A fuzzer
+# started without seeds would spend its seconds finding the format's first bytes:
+# that is a broken set-up, not a pass.
 #   fuzz/run.sh BUILD_DIR SECONDS
 set -euo pipefail
 # A failure inside a $(...) ends the script too.
@@ -8,6 +10,12 @@ shopt -s inherit_errexit
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/$1"; seconds="$2"
 corpus_dir="$root/../shared/corpus"
+# Under ./test.sh the real workbooks must seed the fuzzers: without them the run is
+# weaker than it looks.
+if [ "${VESKARO_REQUIRE_ALL:-}" = 1 ] && [ ! -d "$corpus_dir" ]; then
+  echo "fuzz/run.sh: no corpus at $corpus_dir to seed the fuzzers" >&2
+  exit 1
+fi
 
 seed_dir() {  # NAME EXTENSIONS...
   local name="$1"; shift
@@ -48,27 +56,45 @@ run() {  # TARGET SEED_DIR
   fi
 }
 
-# A fuzzer started without seeds would spend its seconds finding the format's first
-# bytes: that is a broken set-up, not a pass.
-fuzz() {  # TARGET SEED_DIR
-  if [ -z "$(ls -A "$2")" ]; then
-    echo "fuzz/run.sh: no seeds for $1 in $2" >&2
-    return 1
-  fi
-  run "$1" "$2"
-}
 
 # Each seed folder is made first, so a failure to make it ends the script.
-dir="$(seed_dir ooxml xlsx xlsm)"; fuzz fuzz_ooxml "$dir"
-dir="$(seed_dir ooxml_parts)"; fuzz fuzz_ooxml_parts "$dir"
-dir="$(seed_dir sheet_scanner)"; fuzz fuzz_sheet_scanner "$dir"
-dir="$(seed_dir cfb xls)"; fuzz fuzz_cfb "$dir"
-dir="$(seed_dir xls_objects)"; fuzz fuzz_xls_objects "$dir"
-dir="$(xls_seed_dir)"; fuzz fuzz_xls "$dir"
-dir="$(seed_dir xlsb xlsb)"; fuzz fuzz_xlsb "$dir"
-dir="$(seed_dir xlsb_parts)"; fuzz fuzz_xlsb_parts "$dir"
-dir="$(seed_dir lower_case)"; fuzz fuzz_lower_case "$dir"
-dir="$(seed_dir number_format)"; fuzz fuzz_number_format "$dir"
-dir="$(seed_dir width_fold)"; fuzz fuzz_width_fold "$dir"
-dir="$(seed_dir stored_book)"; fuzz fuzz_stored_book "$dir"
-dir="$(seed_dir team_text)"; fuzz fuzz_team_text "$dir"
+targets=()
+add() {  # add TARGET SEED_DIR
+  if [ -z "$(ls -A "$2")" ]; then
+    echo "fuzz/run.sh: no seeds for $1 in $2" >&2
+    exit 1
+  fi
+  targets+=("$1" "$2")
+}
+dir="$(seed_dir ooxml xlsx xlsm)"; add fuzz_ooxml "$dir"
+dir="$(seed_dir ooxml_parts)"; add fuzz_ooxml_parts "$dir"
+dir="$(seed_dir sheet_scanner)"; add fuzz_sheet_scanner "$dir"
+dir="$(seed_dir cfb xls)"; add fuzz_cfb "$dir"
+dir="$(seed_dir xls_objects)"; add fuzz_xls_objects "$dir"
+dir="$(xls_seed_dir)"; add fuzz_xls "$dir"
+dir="$(seed_dir xlsb xlsb)"; add fuzz_xlsb "$dir"
+dir="$(seed_dir xlsb_parts)"; add fuzz_xlsb_parts "$dir"
+dir="$(seed_dir lower_case)"; add fuzz_lower_case "$dir"
+dir="$(seed_dir number_format)"; add fuzz_number_format "$dir"
+dir="$(seed_dir width_fold)"; add fuzz_width_fold "$dir"
+dir="$(seed_dir stored_book)"; add fuzz_stored_book "$dir"
+dir="$(seed_dir team_text)"; add fuzz_team_text "$dir"
+
+# One fuzzer a core, each for its full SECONDS; the first failure is reported once
+# every started one has ended.
+parallel="${VESKARO_FUZZ_JOBS:-$(nproc)}"
+failed=0
+running=0
+for ((i = 0; i < ${#targets[@]}; i += 2)); do
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  run "${targets[i]}" "${targets[i + 1]}" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+exit "$failed"

@@ -10,7 +10,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
+  cmake ninja-build pkg-config g++ clang libclang-rt-14-dev lld ccache
   libicu-dev libzip-dev zlib1g-dev libdeflate-dev libexpat1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev liblz4-dev libpq-dev python3-xlsxwriter
   postgresql-15 postgresql-client-15  # a throwaway server for the team index's tests

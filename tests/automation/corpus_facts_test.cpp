@@ -13,6 +13,7 @@
 
 #include "automation/excel/application.h"
 #include "automation/open/open_book.h"
+#include "tests/paths/test_paths.h"
 #include "tests/support/corpus_facts.h"
 
 namespace fs = std::filesystem;
@@ -114,7 +115,7 @@ bool hasSheet(Workbook& book, const std::string& name) {
 }  // namespace
 
 TEST(CorpusFacts, EveryFileOpensOrFailsCleanlyAndListedTextsAreFound) {
-    const fs::path corpus = VESKARO_CORPUS_DIR;
+    const fs::path corpus = veskaro::testpaths::CorpusDir();
     if (!fs::exists(corpus / "expected.tsv")) GTEST_SKIP() << "no corpus at " << corpus;
     const auto facts = veskaro::fixtures::LoadCorpusFacts(corpus);
     auto app = Application::Create();

@@ -15,6 +15,7 @@
 #include "tests/support/hostile_books.h"
 #include "tests/support/minimal_ooxml.h"
 #include "tests/support/same_content.h"
+#include "tests/paths/test_paths.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
 #include "tests/support/xlsx_fixture.h"
@@ -63,10 +64,10 @@ Outcome grep(const std::vector<std::string>& args, const RunOptions& options) {
         freopen(options.stdoutPath.empty() ? outFile.c_str() : options.stdoutPath.c_str(), "w", stdout);
         freopen(errFile.c_str(), "w", stderr);
         if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) _exit(126);
-        std::vector<char*> argv{const_cast<char*>(VESKARO_GREP)};
+        std::vector<char*> argv{const_cast<char*>(veskaro::testpaths::GrepProgram().c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(VESKARO_GREP, argv.data());
+        execv(veskaro::testpaths::GrepProgram().c_str(), argv.data());
         _exit(127);
     }
     if (options.interruptAfterFirstRow) {
@@ -298,7 +299,7 @@ TEST(GrepCliWhere, EveryKindOfHitInEveryFormat) {
     const std::string xlsb = dir.file("same_content.xlsb").string();
     std::string why;
     ASSERT_TRUE(veskaro::fixtures::writeXlsb(xlsb, veskaro::fixtures::sameContentXlsb(), &why)) << why;
-    const std::string xls = std::string(VESKARO_SOURCE_DIR) + "/tests/fixtures/same_content.xls";
+    const std::string xls = veskaro::testpaths::SourceDir() + "/tests/fixtures/same_content.xls";
 
     struct Case {
         const char* kind;
@@ -610,7 +611,7 @@ TEST(GrepCliOptions, FullPathInJson) {
 
 // The manual page describes every option --help lists, as the package check asks.
 TEST(GrepCliDocuments, ManualPageNamesEveryOptionOfHelp) {
-    const std::string page = slurp(std::string(VESKARO_SOURCE_DIR) + "/packaging/man/veskaro-grep.1.in");
+    const std::string page = slurp(veskaro::testpaths::SourceDir() + "/packaging/man/veskaro-grep.1.in");
     ASSERT_FALSE(page.empty());
     const Outcome help = grep({"--help"});
     ASSERT_EQ(help.status, 0);

@@ -227,7 +227,7 @@ run_changes() {
         rc=0
         "change_$c" || rc=$?
         if (( rc == 2 )); then
-            echo "SKIPPED: the change '$c': a mode does not keep the searching user out" >&2
+            cannot_run_part "the change '$c': a mode does not keep the searching user out"
             continue
         elif (( rc != 0 )); then
             fail "the change '$c' could not be made"

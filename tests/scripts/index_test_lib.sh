@@ -9,6 +9,26 @@ jobs=2           # the same on every machine, and CTest may run the tests side b
 failures=0
 bg_pids=()
 
+# A case that cannot run says why. Under ./test.sh (VESKARO_REQUIRE_ALL=1) every
+# tool and package a case needs was installed first, so there that is a broken
+# set-up and fails the test; elsewhere the test is skipped (77) or, for part of
+# one, noted.
+cannot_run() {  # cannot_run REASON: the whole test
+    if [[ "${VESKARO_REQUIRE_ALL:-}" == 1 ]]; then
+        echo "FAILED: $* (nothing may be skipped under ./test.sh)" >&2
+        exit 1
+    fi
+    echo "SKIPPED: $*" >&2
+    exit 77
+}
+cannot_run_part() {  # cannot_run_part REASON: some cases of it
+    if [[ "${VESKARO_REQUIRE_ALL:-}" == 1 ]]; then
+        fail "$* (nothing may be skipped under ./test.sh)"
+    else
+        echo "NOTE: $*" >&2
+    fi
+}
+
 work="$(mktemp -d)"
 cleanup() {
     local p
@@ -45,7 +65,7 @@ if (( EUID == 0 )); then
         chmod 755 "$work"
     else
         modes_bind=0
-        echo "NOTE: running as root with no unprivileged user to search as: the cases that need a mode to keep the searching user out are skipped" >&2
+        cannot_run_part "running as root with no unprivileged user to search as: the cases that need a mode to keep the searching user out are skipped"
     fi
 fi
 
@@ -65,12 +85,10 @@ make_trees() {
     local gen
     gen="$(dirname "$corpus")/bench/gen_corpus.py"
     if [[ ! -f "$gen" ]]; then
-        echo "SKIPPED: the bench corpus generator $gen is not there" >&2
-        exit 77
+        cannot_run "the bench corpus generator $gen is not there"
     fi
-    if ! /usr/bin/python3 -c 'import xlsxwriter'; then
-        echo "SKIPPED: $gen needs the Debian package python3-xlsxwriter" >&2
-        exit 77
+    if ! /usr/bin/python3 -c 'import xlsxwriter' 2> /dev/null; then
+        cannot_run "$gen needs the Debian package python3-xlsxwriter"
     fi
     mkdir -p "$tree"
     cp -r "$corpus" "$tree/corpus"
@@ -168,6 +186,10 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 # CTest is told the test was skipped (77), not that it passed.
 groups_skipped=0
 skip_group() {
+    if [[ "${VESKARO_REQUIRE_ALL:-}" == 1 ]]; then
+        fail "$* (nothing may be skipped under ./test.sh)"
+        return 0
+    fi
     echo "SKIPPED: $*" >&2
     groups_skipped=$((groups_skipped + 1))
 }

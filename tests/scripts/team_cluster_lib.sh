@@ -7,8 +7,7 @@
 
 pg_bin="${PG_BIN:-/usr/lib/postgresql/15/bin}"
 if [[ ! -x "$pg_bin/initdb" ]]; then
-    echo "SKIPPED: PostgreSQL's server programs are not in $pg_bin (Debian package postgresql-15)" >&2
-    exit 77
+    cannot_run "PostgreSQL's server programs are not in $pg_bin (Debian package postgresql-15)"
 fi
 pg_dir="$work/pg"
 pg_sock="$work/pg-sock"

@@ -38,12 +38,15 @@ index_tree
 
 # search NAME ARGS...: as the desktop's user, with its own password file; stdout,
 # stderr, the exit status and the milliseconds taken kept as $out/NAME.{out,err,rc,ms}.
+# With $index_dir set the search goes through the local index kept there.
 search() {
     local name="$1" rc=0 started
+    local -a index=(--no-index)
+    [[ -z "${index_dir:-}" ]] || index=(--index-dir "$index_dir")
     shift
     started="$(date +%s%N)"
     "${as_user[@]}" env PGPASSFILE="${pgpassfile:-$work/pgpass-desk}" HOME="$work" \
-        timeout "$run_timeout" "$grep_bin" -j "$jobs" --no-index "$@" > "$out/$name.out" 2> "$out/$name.err" || rc=$?
+        timeout "$run_timeout" "$grep_bin" -j "$jobs" "${index[@]}" "$@" > "$out/$name.out" 2> "$out/$name.err" || rc=$?
     echo "$rc" > "$out/$name.rc"
     echo $(( ($(date +%s%N) - started) / 1000000 )) > "$out/$name.ms"
 }
@@ -102,12 +105,22 @@ group_queries() {
     search stats --stats "${team[@]}" quetzal "$mount"
     grep -q 'passed over [1-9]' "$out/stats.err" || fail "queries: the server passed nothing over: $(grep stats "$out/stats.err")"
     grep -q "$tree walked 20" "$out/stats.err" || fail "queries: --stats does not say when the server's walk ended"
-    # With the local index behind it, the rows are the same again.
+    # With the local index behind it, the rows, hit places, messages and exit status
+    # are the same again, the first time (the local index is made) and the second
+    # (it answers).
     user_dir "$work/ix"
-    "${as_user[@]}" env PGPASSFILE="$work/pgpass-desk" HOME="$work" timeout "$run_timeout" \
-        "$grep_bin" -j "$jobs" --index-dir "$work/ix" "${team[@]}" quetzal "$mount" > "$out/behind.out" 2> "$out/behind.err" || true
-    search full quetzal "$mount"
-    cmp -s "$out/full.out" "$out/behind.out" || fail "queries: other rows with the local index behind the server"
+    search full --where quetzal "$mount"
+    local round
+    for round in making answering; do
+        index_dir="$work/ix" search behind "${team[@]}" --where quetzal "$mount"
+        cmp -s "$out/full.out" "$out/behind.out" ||
+            { fail "queries: other rows with the local index behind the server ($round)"; diff "$out/full.out" "$out/behind.out" | head -5 >&2; }
+        cmp -s "$out/full.rc" "$out/behind.rc" ||
+            fail "queries: exit $(cat "$out/behind.rc") with the local index behind the server ($round), $(cat "$out/full.rc") reading the files"
+        grep -v -e '^veskaro-grep: team index: ' -e '^veskaro-grep: index: ' "$out/behind.err" > "$out/behind.err.rest" || true
+        cmp -s "$out/full.err" "$out/behind.err.rest" ||
+            { fail "queries: other messages with the local index behind the server ($round)"; diff "$out/full.err" "$out/behind.err.rest" | head -5 >&2; }
+    done
 }
 
 group_changes() {
@@ -143,7 +156,7 @@ group_access() {
     search before quetzal "$mount"
     chmod 000 "$secret"
     if "${as_user[@]}" test -r "$secret"; then
-        echo "NOTE: the searching user can read any file: the unreadable workbook case is skipped" >&2
+        cannot_run_part "the searching user can read any file: the unreadable workbook case is skipped"
     else
         same_as_full_read "unreadable workbook" "--where" "quetzal"
         same_as_full_read "unreadable workbook" "--where" "q"

@@ -6,6 +6,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/xlsx_fixture.h"
+#include "tests/paths/test_paths.h"
 #include "tests/worker/fake_host.h"
 #include "worker/worker_thread.h"
 
@@ -47,7 +48,7 @@ fs::path mixedFolder(fixtures::TempDir& dir) {
         std::ofstream(dir.file("root/" + std::string(folder) + "zz-text.xlsx")) << "not a workbook";
         std::ofstream(dir.file("root/" + std::string(folder) + "zz-cut.xlsm")) << "PK\x03\x04 cut short";
     }
-    const fs::path encrypted = fs::path(VESKARO_CORPUS_DIR) / "encrypted/calamine__pass_protected.xlsx";
+    const fs::path encrypted = fs::path(veskaro::testpaths::CorpusDir()) / "encrypted/calamine__pass_protected.xlsx";
     if (fs::exists(encrypted)) fs::copy_file(encrypted, root / "b" / "locked.xlsx");
     return root;
 }

@@ -8,6 +8,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/xlsx_fixture.h"
 #include "tests/worker/fake_host.h"
+#include "tests/paths/test_paths.h"
 #include "worker/search_run.h"
 #include "worker/worker_thread.h"
 
@@ -110,7 +111,7 @@ TEST(RunFlow, UnreadableWorkbooksAreListedAsOpenErrors) {
 }
 
 TEST(RunFlow, EncryptedWorkbookIsAnOpenError) {
-    const fs::path encrypted = fs::path(VESKARO_CORPUS_DIR) / "encrypted/calamine__pass_protected.xlsx";
+    const fs::path encrypted = fs::path(veskaro::testpaths::CorpusDir()) / "encrypted/calamine__pass_protected.xlsx";
     if (!fs::exists(encrypted)) GTEST_SKIP() << "no corpus";
     FakeHost host;
     host.targets = {encrypted.string()};

@@ -7,6 +7,7 @@
 
 #include "tests/support/same_content.h"
 #include "tests/support/temp_dir.h"
+#include "tests/paths/test_paths.h"
 #include "tests/worker/fake_host.h"
 #include "worker/worker_thread.h"
 
@@ -102,7 +103,7 @@ TEST(SameContent, XlsxXlsAndXlsbGiveTheSameRows) {
     const auto xlsx = dir.file("same_content.xlsx");
     auto book = fixtures::sameContentXlsx();
     ASSERT_TRUE(book.save(xlsx)) << book.error();
-    const std::string xls = std::string(VESKARO_SOURCE_DIR) + "/tests/fixtures/same_content.xls";
+    const std::string xls = veskaro::testpaths::SourceDir() + "/tests/fixtures/same_content.xls";
     const auto xlsb = dir.file("same_content.xlsb");
     std::string why;
     ASSERT_TRUE(fixtures::writeXlsb(xlsb, fixtures::sameContentXlsb(), &why)) << why;

@@ -12,6 +12,7 @@
 #include "automation/stored/stored_format.h"
 #include "tests/support/hostile_books.h"
 #include "tests/support/minimal_ooxml.h"
+#include "tests/paths/test_paths.h"
 #include "tests/support/temp_dir.h"
 #include "worker/book_examination.h"
 
@@ -115,7 +116,7 @@ void expectAlike(const std::string& path) {
 
 std::vector<fs::path> corpusSample() {
     std::vector<fs::path> books;
-    const fs::path root(VESKARO_CORPUS_DIR);
+    const fs::path root(veskaro::testpaths::CorpusDir());
     if (!fs::is_directory(root)) return books;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         if (!e.is_regular_file() || e.file_size() > (2u << 20)) continue;
@@ -160,6 +161,6 @@ TEST(StoredExamination, BreakPastWhereTheSearchStoppedStaysUnmet) {
 
 TEST(StoredExamination, CorpusWorkbooksReadAlikeFromTheirRecords) {
     const auto books = corpusSample();
-    if (books.empty()) GTEST_SKIP() << "no corpus at " << VESKARO_CORPUS_DIR;
+    if (books.empty()) GTEST_SKIP() << "no corpus at " << veskaro::testpaths::CorpusDir();
     for (const fs::path& book : books) expectAlike(book.string());
 }

@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#ifndef VESKARO_CORPUS_DIR
-#error "VESKARO_CORPUS_DIR comes from the build (tests/CMakeLists.txt), beside the source tree"
-#endif
+#include "tests/paths/test_paths.h"
+
 
 namespace veskaro::automation::corpus {
 
-inline std::filesystem::path root() { return VESKARO_CORPUS_DIR; }
+inline std::filesystem::path root() { return testpaths::CorpusDir(); }
 
 inline bool present() { return std::filesystem::is_directory(root()); }
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "tests/automation/xlsb/xlsb_probe.h"
+#include "tests/paths/test_paths.h"
 #include "tests/support/corpus_facts.h"
 
 namespace fs = std::filesystem;
@@ -45,7 +46,7 @@ bool anyHolds(const std::vector<std::string>& texts, const std::string& value, b
 }
 
 TEST(XlsbCorpus, EveryBinaryPackageOpensOrIsRefusedAndListedTextsAreFound) {
-    const fs::path corpus = VESKARO_CORPUS_DIR;
+    const fs::path corpus = veskaro::testpaths::CorpusDir();
     if (!fs::exists(corpus / "expected.tsv")) GTEST_SKIP() << "no corpus at " << corpus;
     const auto facts = loadFacts(corpus);
     int files = 0, opened = 0, encrypted = 0, expected = 0, found = 0;

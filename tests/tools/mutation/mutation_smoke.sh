@@ -5,6 +5,11 @@ set -euo pipefail
 run="$1"; corpus="$2"
 # The corpus lives beside the project, not in it: a clone elsewhere has none.
 if [[ ! -d "$corpus" ]]; then
+  # Under ./test.sh the corpus must be there: a skip would hide a broken set-up.
+  if [[ "${VESKARO_REQUIRE_ALL:-}" == 1 ]]; then
+    echo "FAILED: no corpus at $corpus (nothing may be skipped under ./test.sh)" >&2
+    exit 1
+  fi
   echo "skipped: no corpus at $corpus" >&2
   exit 77
 fi
