@@ -1,5 +1,6 @@
 #include "app/files_dialog.h"
 
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -39,6 +40,13 @@ bool FilesDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FilesDialog::accept() {
+    // Typing selects the names that exist in the listing as it goes, and a selection
+    // outweighs the typed names: "a.xlsx" "gone.xls" would come back as a.xlsx alone
+    // once the listing has caught up with the typing. The typed names are what the
+    // user chose; clicks in the listing write theirs into the same field.
+    if (nameTyped())
+        for (auto* view : findChildren<QAbstractItemView*>())
+            if (view->selectionModel()) view->selectionModel()->clearSelection();
     const QStringList files = selectedFiles();
     const bool missing = std::any_of(files.cbegin(), files.cend(), [](const QString& f) { return !QFileInfo::exists(f); });
     // Names that all exist, a folder to enter, or nothing chosen: the dialog's own way.
