@@ -3,6 +3,8 @@
 #include <charconv>
 #include <fstream>
 
+#include "team/pg_db.h"
+
 namespace veskaro::indexd {
 
 namespace {
@@ -112,6 +114,13 @@ Parsed ParseIndexdOptions(const std::vector<std::string>& given) {
         else if (name == "--no-watch") o.watch = false;
         else if (name == "--database") {
             if (!needValue() || value.empty()) return {std::nullopt, "--database needs a connection string", false, false};
+            // A command line shows in ps to every user, and a configuration file is
+            // easily left readable: neither may carry the password.
+            if (team::ConnInfoHasPassword(value))
+                return {std::nullopt,
+                        "--database: the password belongs in ~/.pgpass, PGPASSFILE or the service's credentials, "
+                        "not in the connection string",
+                        false, false};
             o.database = value;
         } else if (name == "--root") {
             if (!needValue() || value.empty() || value[0] != '/')

@@ -80,7 +80,7 @@ private:
     PGconn* conn_ = nullptr;
 };
 
-// Whether a connection string or URL holds a password ():
+// Whether a connection string or URL holds a password:
 // a password belongs in ~/.pgpass or the libpq environment, never in a setting or
 // on a command line that every process may read.
 bool ConnInfoHasPassword(const std::string& conninfo);

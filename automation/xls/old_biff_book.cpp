@@ -32,6 +32,8 @@ SheetKind kindOf(std::span<const unsigned char> bof) {
     switch (cfb::le16(bof.data() + 2)) {
         case kChartType: return SheetKind::Chartsheet;
         case kMacroType: return SheetKind::Macrosheet;
+        // A worksheet's type, and any other this reader does not know, is read as one.
+        case kWorksheetType:
         default: return SheetKind::Worksheet;
     }
 }

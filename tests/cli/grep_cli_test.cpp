@@ -15,6 +15,7 @@
 #include "tests/support/hostile_books.h"
 #include "tests/support/minimal_ooxml.h"
 #include "tests/support/same_content.h"
+#include "tests/support/sanitized.h"
 #include "tests/paths/test_paths.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
@@ -264,7 +265,7 @@ TEST_F(GrepCli, HostileFolderIsNamedOnceInBoundedTimeAndMemory) {
         EXPECT_EQ(named, 1) << path;
     }
     EXPECT_EQ(lines(o.err), static_cast<int>(folder.reported().size())) << o.err;
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // both cost memory and time of their own
+#ifndef VESKARO_SANITIZED
     EXPECT_LT(o.peakKb, 256 * 1024);
     EXPECT_LT(o.seconds, 5.0);
 #endif

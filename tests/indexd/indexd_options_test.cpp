@@ -8,6 +8,10 @@
 namespace veskaro::indexd {
 namespace {
 
+const char* const kPasswordRefused =
+    "--database: the password belongs in ~/.pgpass, PGPASSFILE or the service's credentials, not in the "
+    "connection string";
+
 TEST(IndexdOptions, TakesTheLineAndRefusesWhatCannotWork) {
     const struct {
         std::vector<std::string> args;
@@ -23,6 +27,8 @@ TEST(IndexdOptions, TakesTheLineAndRefusesWhatCannotWork) {
         {{"--database=dbname=x", "--root=/a", "--jobs=x"}, "--jobs needs a number from 0 to 256"},
         {{"--database=dbname=x", "--root=/a", "--frobnicate"}, "unknown option --frobnicate"},
         {{"--database"}, "--database needs a connection string"},
+        {{"--database=host=db password=secret dbname=x", "--root=/a"}, kPasswordRefused},
+        {{"--database=postgresql://indexer:secret@db/team", "--root=/a"}, kPasswordRefused},
     };
     for (const auto& c : cases) {
         const Parsed p = ParseIndexdOptions(c.args);
@@ -56,6 +62,13 @@ TEST(IndexdOptions, AConfigurationFileComesBeforeTheLine) {
     p = ParseIndexdOptions({"--config=" + path});
     EXPECT_FALSE(p.options);
     EXPECT_EQ(p.error, path + ":1: not \"key = value\"");
+    {
+        std::ofstream f(path);
+        f << "database = host=db dbname=team password=secret\nroot = /srv/a\n";
+    }
+    p = ParseIndexdOptions({"--config=" + path});
+    EXPECT_FALSE(p.options);
+    EXPECT_EQ(p.error, kPasswordRefused);
     p = ParseIndexdOptions({"--config=/nonexistent/indexd.conf"});
     EXPECT_EQ(p.error, "cannot read the configuration /nonexistent/indexd.conf");
     std::remove(path.c_str());
