@@ -6,9 +6,11 @@
 #   ./run.sh window [TARGET...]        only the window
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-"$root/scripts/install-deps.sh" viewer
-# Only the programs: the tests, tools and benches are ./test.sh's.
-"$root/scripts/build.sh" --debian --targets "veskaro veskaro-grep veskaro-indexd" build
+"$root/scripts/install-deps.sh" run
+# Only the programs: the tests, tools and benches are ./test.sh's (which turns them
+# on again in the same tree and reuses the programs' objects).
+"$root/scripts/build.sh" --debian --targets "veskaro veskaro-grep veskaro-indexd" build \
+  -DVESKARO_TESTS=OFF -DVESKARO_BENCH=OFF -DVESKARO_TOOLS=OFF
 
 grep_bin="$root/build/cli/veskaro-grep"
 window_bin="$root/build/app/veskaro"

@@ -40,7 +40,7 @@ scripts/install-deps.sh
 [ -d "$root/../shared/corpus" ] || { echo "test.sh: the shared corpus is not at $root/../shared/corpus" >&2; exit 1; }
 
 stage "plain build"
-scripts/build.sh --debian build
+scripts/build.sh --debian build -DVESKARO_TESTS=ON -DVESKARO_BENCH=ON -DVESKARO_TOOLS=ON
 stage "plain tests"
 scripts/run-tests.sh build
 

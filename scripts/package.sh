@@ -7,7 +7,11 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="${1:-build}"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" --debian "$dir"
+# A tree of its own holds only what is packaged; a tree already set up (./test.sh's)
+# keeps its tests.
+options=()
+[ -f "$root/$dir/CMakeCache.txt" ] || options=(-DVESKARO_TESTS=OFF -DVESKARO_BENCH=OFF -DVESKARO_TOOLS=OFF)
+"$root/scripts/build.sh" --debian "$dir" "${options[@]}"
 rm -f "$root/$dir"/veskaro_*.deb
 (cd "$root/$dir" && cpack -G DEB >/dev/null)
 ls "$root/$dir"/veskaro_*.deb

@@ -19,8 +19,11 @@ if [ ${#unrun[@]} -gt 0 ]; then
   for name in "${unrun[@]}"; do
     echo "--- $name" >&2
     pattern="^$(printf '%s' "$name" | sed -E 's/[][\\.^$*+?(){}|/]/\\&/g')\$"
-    # Its own words end its output: the reason it gave for the skip.
-    ctest --test-dir "$dir" -R "$pattern" --output-on-failure -V 2>&1 | grep -vE '^(UpdateCTestConfiguration|Parse Config|Test project|Constructing|Checking test|Updating test|Add test|Test command|Environment variables|Test timeout|test [0-9]+$|    Start)' | tail -12 >&2 || true
+    # What the test said, which names what it missed: -V prefixes each of its
+    # lines with the test's number.
+    ctest --test-dir "$dir" -R "$pattern" -V 2>&1 |
+      sed -nE '/^[0-9]+: (Test command|Working Directory|Environment variables|Test timeout)/d; s/^[0-9]+: //p' |
+      tail -n 12 >&2 || true
   done
   exit 1
 fi

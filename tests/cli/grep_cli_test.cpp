@@ -62,8 +62,9 @@ Outcome grep(const std::vector<std::string>& args, const RunOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        freopen(options.stdoutPath.empty() ? outFile.c_str() : options.stdoutPath.c_str(), "w", stdout);
-        freopen(errFile.c_str(), "w", stderr);
+        if (!freopen(options.stdoutPath.empty() ? outFile.c_str() : options.stdoutPath.c_str(), "w", stdout) ||
+            !freopen(errFile.c_str(), "w", stderr))
+            _exit(125);
         if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) _exit(126);
         std::vector<char*> argv{const_cast<char*>(veskaro::testpaths::GrepProgram().c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
