@@ -56,7 +56,6 @@ run() {  # TARGET SEED_DIR
   fi
 }
 
-
 # Each seed folder is made first, so a failure to make it ends the script.
 targets=()
 add() {  # add TARGET SEED_DIR
@@ -66,19 +65,33 @@ add() {  # add TARGET SEED_DIR
   fi
   targets+=("$1" "$2")
 }
-dir="$(seed_dir ooxml xlsx xlsm)"; add fuzz_ooxml "$dir"
-dir="$(seed_dir ooxml_parts)"; add fuzz_ooxml_parts "$dir"
-dir="$(seed_dir sheet_scanner)"; add fuzz_sheet_scanner "$dir"
-dir="$(seed_dir cfb xls)"; add fuzz_cfb "$dir"
-dir="$(seed_dir xls_objects)"; add fuzz_xls_objects "$dir"
-dir="$(xls_seed_dir)"; add fuzz_xls "$dir"
-dir="$(seed_dir xlsb xlsb)"; add fuzz_xlsb "$dir"
-dir="$(seed_dir xlsb_parts)"; add fuzz_xlsb_parts "$dir"
-dir="$(seed_dir lower_case)"; add fuzz_lower_case "$dir"
-dir="$(seed_dir number_format)"; add fuzz_number_format "$dir"
-dir="$(seed_dir width_fold)"; add fuzz_width_fold "$dir"
-dir="$(seed_dir stored_book)"; add fuzz_stored_book "$dir"
-dir="$(seed_dir team_text)"; add fuzz_team_text "$dir"
+# Each fuzzer with its seed folder's name under fuzz/seeds and the corpus's file
+# extensions that seed it too; fuzz_xls reads the .xls files' workbook streams.
+fuzzers=(
+  "fuzz_ooxml ooxml xlsx xlsm"
+  "fuzz_ooxml_parts ooxml_parts"
+  "fuzz_sheet_scanner sheet_scanner"
+  "fuzz_cfb cfb xls"
+  "fuzz_xls_objects xls_objects"
+  "fuzz_xls xls"
+  "fuzz_xlsb xlsb xlsb"
+  "fuzz_xlsb_parts xlsb_parts"
+  "fuzz_lower_case lower_case"
+  "fuzz_number_format number_format"
+  "fuzz_width_fold width_fold"
+  "fuzz_stored_book stored_book"
+  "fuzz_team_text team_text"
+)
+for row in "${fuzzers[@]}"; do
+  read -r target name extensions <<<"$row"
+  if [ "$target" = fuzz_xls ]; then
+    dir="$(xls_seed_dir)"
+  else
+    # shellcheck disable=SC2086  # the extensions are words
+    dir="$(seed_dir "$name" $extensions)"
+  fi
+  add "$target" "$dir"
+done
 
 # One fuzzer a core, each for its full SECONDS; the first failure is reported once
 # every started one has ended.
