@@ -12,14 +12,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/paths/test_paths.h"
 #include "tests/support/hostile_books.h"
 #include "tests/support/minimal_ooxml.h"
 #include "tests/support/same_content.h"
-#include "tests/support/sanitized.h"
-#include "tests/paths/test_paths.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
 #include "tests/support/xlsx_fixture.h"
+#include "tools/sanitized.h"
 
 namespace fs = std::filesystem;
 const std::string kHint = "Try 'veskaro-grep --help' for more information.\n";

@@ -187,7 +187,7 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 groups_skipped=0
 skip_group() {
     if [[ "${VESKARO_REQUIRE_ALL:-}" == 1 ]]; then
-        fail "$* (nothing may be skipped under ./test.sh)"
+        cannot_run_part "$*"
         return 0
     fi
     echo "SKIPPED: $*" >&2

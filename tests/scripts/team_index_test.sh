@@ -51,6 +51,17 @@ search() {
     echo $(( ($(date +%s%N) - started) / 1000000 )) > "$out/$name.ms"
 }
 
+# same_as_full NAME CASE: the search kept as NAME gave the rows, exit status and
+# messages of the one kept as full; the team and local index's own lines are left
+# out of the comparison.
+same_as_full() {
+    local name="$1" case="$2"
+    cmp -s "$out/full.out" "$out/$name.out" || { fail "$case: other rows"; diff "$out/full.out" "$out/$name.out" | head -5 >&2; }
+    cmp -s "$out/full.rc" "$out/$name.rc" || fail "$case: exit $(cat "$out/$name.rc"), $(cat "$out/full.rc") reading the files"
+    grep -v -e '^veskaro-grep: team index: ' -e '^veskaro-grep: index: ' "$out/$name.err" > "$out/$name.err.rest" || true
+    cmp -s "$out/full.err" "$out/$name.err.rest" || { fail "$case: other messages"; diff "$out/full.err" "$out/$name.err.rest" | head -5 >&2; }
+}
+
 # same_as_full_read CASE OPTIONS KEYWORDS [TEAM_LINES]: the search through the
 # server gives what a read of every file gives; the team's own lines (none, unless
 # the case expects its one line of falling back) are left out of the comparison.
@@ -61,10 +72,7 @@ same_as_full_read() {
     read -r -a kw <<< "$words"
     search full "${opts[@]}" -- "${kw[@]}" "$mount"
     search team "${team[@]}" "${opts[@]}" -- "${kw[@]}" "$mount"
-    cmp -s "$out/full.out" "$out/team.out" || { fail "$case: other rows through the server"; diff "$out/full.out" "$out/team.out" | head -5 >&2; }
-    cmp -s "$out/full.rc" "$out/team.rc" || fail "$case: exit $(cat "$out/team.rc") through the server, $(cat "$out/full.rc") reading the files"
-    grep -v 'veskaro-grep: team index: ' "$out/team.err" > "$out/team.err.rest" || true
-    cmp -s "$out/full.err" "$out/team.err.rest" || { fail "$case: other messages through the server"; diff "$out/full.err" "$out/team.err.rest" | head -5 >&2; }
+    same_as_full team "$case, through the server"
     local said
     said="$(grep -c 'veskaro-grep: team index: ' "$out/team.err" || true)"
     [[ "$said" == "$lines" ]] || { fail "$case: $said team index lines, $lines expected"; cat "$out/team.err" >&2; }
@@ -113,13 +121,7 @@ group_queries() {
     local round
     for round in making answering; do
         index_dir="$work/ix" search behind "${team[@]}" --where quetzal "$mount"
-        cmp -s "$out/full.out" "$out/behind.out" ||
-            { fail "queries: other rows with the local index behind the server ($round)"; diff "$out/full.out" "$out/behind.out" | head -5 >&2; }
-        cmp -s "$out/full.rc" "$out/behind.rc" ||
-            fail "queries: exit $(cat "$out/behind.rc") with the local index behind the server ($round), $(cat "$out/full.rc") reading the files"
-        grep -v -e '^veskaro-grep: team index: ' -e '^veskaro-grep: index: ' "$out/behind.err" > "$out/behind.err.rest" || true
-        cmp -s "$out/full.err" "$out/behind.err.rest" ||
-            { fail "queries: other messages with the local index behind the server ($round)"; diff "$out/full.err" "$out/behind.err.rest" | head -5 >&2; }
+        same_as_full behind "queries: the local index behind the server ($round)"
     done
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "tools/sanitized.h"
 #include "worker/book_examination.h"
 
 namespace mutation {
@@ -25,14 +26,8 @@ void onNoMemory() {
     throw std::bad_alloc();
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef VESKARO_SANITIZED
 constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 #else
 constexpr bool kAddressSanitizer = false;
 #endif

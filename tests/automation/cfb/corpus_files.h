@@ -9,7 +9,6 @@
 
 #include "tests/paths/test_paths.h"
 
-
 namespace veskaro::automation::corpus {
 
 inline std::filesystem::path root() { return testpaths::CorpusDir(); }
